@@ -7,12 +7,17 @@
 namespace vyn::os {
 
 // Text of 1, 2 or 4-byte units (Latin-1, UCS-2, UCS-4), written as UTF-8, with a line end (LF)
-// when asked.
+// when asked. To a terminal, the console's escape sequences in it are carried out in the
+// terminal's own; to a redirected stream they go as they are.
 void print_units(const uint8_t* text, size_t units, uint32_t unit, bool line_end);
 void print_latin1(const char* text, size_t length);
 // Text already in UTF-8, written as it is.
 void print_utf8(const char* text, size_t length);
+// Flushes before something else writes to the terminal itself (the line editor, the text UI):
+// where the cursor is must be asked afresh afterwards.
 void flush();
+// Flushes what print_units wrote, and nothing else wrote meanwhile.
+void flush_printed();
 // The runtime's own diagnostics, to standard error.
 void diagnostic(const char* text);
 
