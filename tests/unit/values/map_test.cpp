@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/values/eval_text.hpp"
+#include "core/hashtable.hpp"
 #include "values/maps/map.hpp"
 
 namespace vyn::test {
@@ -33,6 +34,21 @@ TEST_F(Maps, ExtendChecksTheSpecFirst) {
   EXPECT_EQ(raised([] { extend_with("[b 2 c]"); }), Err::script_invalid_arg);
   EXPECT_EQ(raised([] { extend_with("[b 2 [x] 3]"); }), Err::script_invalid_path);
   EXPECT_EQ(mold(value_of("m")), "#[\n    a: 1\n]");
+}
+
+// A map is sized for its keys (a block of pairs holds half as many keys as cells), and
+// make map! n for n keys; both still grow as keys are put.
+TEST_F(Maps, ATableIsSizedForItsKeys) {
+  struct Case { const char* make; int32_t buckets; };
+  for (Case c : {Case{"make map! []", 8}, Case{"make map! [a 1 b 2 c 3 d 4]", 8},
+                 Case{"make map! [a 1 b 2 c 3 d 4 e 5 f 6 g 7 h 8]", 16},
+                 Case{"make map! [a 1 a 2 a 3 a 4 a 5 a 6 a 7 a 8]", 16}, Case{"make map! 8", 16},
+                 Case{"make map! 20", 32}}) {
+    eval_text((std::string("m: ") + c.make).c_str());
+    EXPECT_EQ(hashtable::record(value_of("m").w3)->buckets, c.buckets) << c.make;
+  }
+  eval_text("m: make map! [a 1 b 2] repeat i 100 [put m i i * 2]");
+  EXPECT_EQ(mold(*eval_text("reduce [length? m m/a m/b select m 1 select m 100]")), "[102 1 2 2 200]");
 }
 
 }  // namespace
