@@ -24,7 +24,6 @@
 namespace vyn::interp {
 namespace {
 
-Cell code_cell = make_unset();
 // The current-code cells of the evaluations the innermost one interrupted, outermost first: kept
 // here, where the collector marks them, rather than in C++ locals. Every nested evaluation also
 // holds a call frame, so the frame limit bounds the depth.
@@ -217,7 +216,6 @@ void init() {
   evaluator::set_hooks({eval_block, call_with, call_function, current_code});
   engine::init();
 }
-Cell& current_code() { return code_cell; }
 
 namespace {
 

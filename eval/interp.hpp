@@ -20,7 +20,9 @@ using enum callbacks::Class;
 // Also hands eval_block, call_with, call_function and current_code to values/evaluator_hooks.hpp.
 void init();
 // The block being evaluated by the innermost eval_block, its head at the expression under way.
-Cell& current_code();
+// The code under evaluation, its head at the expression under way (errors' near).
+inline Cell code_cell = make_unset();
+inline Cell& current_code() { return code_cell; }
 
 // Evaluates every expression of the block from its head. The result lands in a frame pushed for
 // it: with chain it then becomes the caller's result slot, else the caller's last value.

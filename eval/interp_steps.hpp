@@ -68,13 +68,16 @@ inline bool integer_step(const Cell& op, const Cell& code, int32_t& position, in
 // The value at position when it stands for itself and no operator can follow it (the next value
 // is not a word), so that its evaluation is the value itself: block and scalar arguments skip the
 // evaluator. Never while a tracer listens, which must see every step.
+inline constexpr uint64_t inert_types = uint64_t{1} << static_cast<int>(Type::block) |
+                                        uint64_t{1} << static_cast<int>(Type::integer) |
+                                        uint64_t{1} << static_cast<int>(Type::string) |
+                                        uint64_t{1} << static_cast<int>(Type::float_) |
+                                        uint64_t{1} << static_cast<int>(Type::none_) |
+                                        uint64_t{1} << static_cast<int>(Type::logic) |
+                                        uint64_t{1} << static_cast<int>(Type::char_);
 inline const Cell* inert_at(const Cell* v, int32_t position, int32_t end) {
-  switch (v->type()) {
-    case Type::block: case Type::integer: case Type::string: case Type::float_: case Type::none_:
-    case Type::logic: case Type::char_:
-      break;
-    default: return nullptr;
-  }
+  uint32_t t = static_cast<uint32_t>(v->type());
+  if (t >= 64 || !((inert_types >> t) & 1)) return nullptr;
   if (position + 1 < end && v[1].is(Type::word)) return nullptr;
   return trace::active ? nullptr : v;
 }

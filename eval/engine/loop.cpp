@@ -55,18 +55,42 @@ Record& push_record(RecKind kind) {
   return r;
 }
 
+// The expression's value: pushed, or stored in the current frame's result slot (interp::put).
+[[gnu::always_inline]] inline void put(const Cell& value, bool push) {
+  if (push) stack::push(value);
+  else *stack::arguments() = value;
+  if (trace::active) [[unlikely]] trace::pushed(value);
+}
+
+// A word's value cell (word::value_cell), its common case in line: bound, its index known, its
+// context's values in a block or in a running call's frame.
+[[gnu::always_inline]] inline const Cell* value_of(const Cell& w) {
+  NodeId ctx = word::context(w);
+  int32_t index = word::index(w);
+  if (ctx && index >= 0) [[likely]] {
+    const Cell& h = *context::header_cell(ctx);
+    uint32_t values = context::values_in(h);
+    if (!context::stack_in(h)) return reinterpret_cast<const Cell*>(buffer_of(values)->data()) + index;
+    if (values) return stack::at_index(values - 1) + index;
+  }
+  return word::value_cell(w);
+}
+
 const Cell& body_word() { return predefined::word(predefined::W::body); }
 
 // eval_block_here up to its first expression.
 void open_block(const Cell& block) {
   Record& r = push_record(RecKind::block);
+  r.cont = Cont::block_step;
   r.b = interp::current_code();
   r.a = block;
   r.end = block::length_total(block);
   r.position = series_head(block) < 0 ? 0 : series_head(block);
-  if (r.position >= r.end) *stack::arguments() = make_unset();
   interp::current_code() = block;
-  signals::poll();
+  if (r.position >= r.end) {  // block_step polls before each expression
+    *stack::arguments() = make_unset();
+    signals::poll();
+  }
   r.outer = blk;
   blk = top - 1;
   r.plan = plan_for(block);
@@ -84,6 +108,7 @@ struct Expr {
   Cell* at;
   bool push;
   bool no_infix;
+  Cont done;  // where the loop goes on with the value
 };
 
 inline Record& push_waiting(RecKind kind, const Expr& e) {
@@ -91,9 +116,10 @@ inline Record& push_waiting(RecKind kind, const Expr& e) {
   r.at = e.at;
   r.push = e.push;
   r.no_infix = e.no_infix;
+  r.done = e.done;
   return r;
 }
-inline Expr waiting(const Record& r) { return Expr{r.at, r.push, r.no_infix}; }
+inline Expr waiting(const Record& r) { return Expr{r.at, r.push, r.no_infix, r.done}; }
 
 // eval_word_call up to its first argument.
 void open_call(const Cell& callable, const Cell& name, const Expr& e, Entry* entry) {
@@ -112,7 +138,7 @@ void open_call(const Cell& callable, const Cell& name, const Expr& e, Entry* ent
 void open_paren(const Cell& paren, const Expr& e) {
   stack::mark_interp_native(&body_word());
   stack::push_unset();
-  push_waiting(RecKind::paren, e);
+  push_waiting(RecKind::paren, e).cont = Cont::paren_done;
   open_block(paren);
 }
 
@@ -155,8 +181,8 @@ inline const Cell& pass_block(const Record& r) {
 }
 
 inline void check_argument(const Record& r, const ArgStep& s) {
-  const Cell& value = *stack::last_value();
-  if (!typeset::has(s.types, value.type())) interp::plain_type_error(r.a, r.b, s.index, value);
+  const Cell& value = stack::top()[-1];  // the argument just pushed
+  if (!mask_has(s.mask, value.type())) [[unlikely]] interp::plain_type_error(r.a, r.b, s.index, value);
 }
 
 // An exit under way: records are left as their routines would return, down to the one that takes
@@ -183,10 +209,27 @@ int unwind(int base, Flow f) {
   return -1;
 }
 
+// A word's value when it stands for a value (interp's plain_word_at): a bound word whose value is
+// neither a callable nor unset nor an operator; never while a tracer listens.
+[[gnu::always_inline]] inline const Cell* plain_word(const Cell* v) {
+  if (!v->is(Type::word) || !word::context(*v) || trace::active) return nullptr;
+  const Cell* value = value_of(*v);
+  switch (value->type()) {
+    case Type::native: case Type::action: case Type::function: case Type::routine: case Type::unset:
+    case Type::op:
+      return nullptr;
+    default: return value;
+  }
+}
+
 // The loop itself: the interpreter's routines as labels, their C++ calls and returns as records
-// pushed and popped. `e` is the expression under way; a child record finished goes back to
-// `resume`, which continues the record it waited on.
+// pushed and popped. `e` is the expression under way: once its value is complete the loop goes on
+// where e.done says. A child block that ends goes back to `resume`, which goes on where the
+// record it waited on says (its cont).
 Flow run(int base, Flow f) {
+  static void* const labels[] = {&&block_step,     &&body_done, &&branch_done,   &&loop_cond_done,
+                                 &&loop_body_done, &&paren_done, &&resume,       &&argument_done,
+                                 &&infix_done,     &&set_done};
   Expr e;
   Record* r;
   Entry* entry;
@@ -194,66 +237,7 @@ Flow run(int base, Flow f) {
 resume:
   if (top == base) return Flow::normal;
   r = &recs[top - 1];
-  switch (r->kind) {
-    case RecKind::block: goto block_step;
-    case RecKind::call:
-      switch (r->stage) {
-        case CallStage::argument:
-          check_argument(*r, r->call->steps[r->position]);
-          ++r->position;
-          goto gather;
-        case CallStage::loop_cond:
-          if (!logic::result_true()) {
-            stack::unwind_last();
-            r->args[0] = make_unset();
-            e = waiting(*r);
-            finish_call(*r);
-            goto lookahead;
-          }
-          r->stage = CallStage::loop_body;
-          goto loop_pass;
-        case CallStage::loop_body:
-          goto loop_next;
-        case CallStage::body:
-          stack::unwind_last();
-          stack::set_frame_flag(false);
-          [[fallthrough]];
-        default:
-          e = waiting(*r);
-          finish_call(*r);
-          goto lookahead;
-      }
-    case RecKind::paren:
-      e = waiting(*r);
-      --top;
-      if (e.push) stack::unwind(); else stack::unwind_last();
-      goto lookahead;
-    case RecKind::infix: {
-      // the second half of infix_call: the right operand is in place
-      e = waiting(*r);
-      Cell values[2] = {*e.at, e.at[1]};
-      Cell result;
-      auto kind = static_cast<interp::Fast>(r->position);
-      if (!values[1].is(Type::integer) ||
-          !interp::integer_op(kind, values[0].int_value(), values[1].int_value(), &result)) {
-        // the operands stay on the stack while the call is made: call_with allocates before it copies
-        f = interp::call_with(r->a, values, 2, r->b);
-        if (f != Flow::normal) goto exiting;
-        result = *stack::last_value();
-      }
-      --top;
-      stack::set_top(e.at);
-      interp::put(result, e.push);
-      goto lookahead;
-    }
-    default:  // a set-word: its value is in place
-      e = waiting(*r);
-      if (e.at[1].is(Type::unset)) fire(Err::script_need_value, {r->a});
-      word::set_from_arg();
-      --top;
-      if (e.push) stack::unwind(); else stack::unwind_last();
-      goto lookahead;
-  }
+  goto *labels[static_cast<int>(r->cont)];
 
 block_step: {
   // eval_block_here's loop; r is the block record
@@ -265,9 +249,77 @@ block_step: {
   signals::poll();
   set_series_head(interp::current_code(), r->position);
   r->stage = 1;
-  e = Expr{stack::top(), false, false};
+  e = Expr{stack::top(), false, false, Cont::resume};
   goto expression;
 }
+
+paren_done:
+  e = waiting(*r);
+  --top;
+  if (e.push) stack::unwind(); else stack::unwind_last();
+  goto lookahead;
+
+body_done:
+  // a function's body ended: call_function's end, then eval_word_call's
+  stack::unwind_last();
+  stack::set_frame_flag(false);
+  // and on as a branch's end: the call's
+branch_done:
+  e = waiting(*r);
+  finish_call(*r);
+  goto lookahead;
+
+loop_cond_done:
+  if (!logic::result_true()) {
+    stack::unwind_last();
+    r->args[0] = make_unset();
+    e = waiting(*r);
+    finish_call(*r);
+    goto lookahead;
+  }
+  r->stage = CallStage::loop_body;
+  r->cont = Cont::loop_body_done;
+  goto loop_pass;
+
+loop_body_done:
+  goto loop_next;
+
+argument_done:
+  // a call's argument evaluated: checked, then the next
+  r = &recs[top - 1];
+  check_argument(*r, r->call->steps[r->position]);
+  ++r->position;
+  goto gather;
+
+infix_done: {
+  // the second half of infix_call: the right operand is in place
+  r = &recs[top - 1];
+  e = waiting(*r);
+  Cell values[2] = {*e.at, e.at[1]};
+  Cell result;
+  auto kind = static_cast<interp::Fast>(r->position);
+  if (!values[1].is(Type::integer) ||
+      !interp::integer_op(kind, values[0].int_value(), values[1].int_value(), &result)) {
+    // the operands stay on the stack while the call is made: call_with allocates before it copies
+    f = interp::call_with(r->a, values, 2, r->b);
+    if (f != Flow::normal) goto exiting;
+    result = *stack::last_value();
+  }
+  --top;
+  stack::set_top(e.at);
+  put(result, e.push);
+  goto lookahead;
+}
+
+set_done:
+  // a set-word's value is in place
+  r = &recs[top - 1];
+  e = waiting(*r);
+  if (e.at[1].is(Type::unset)) fire(Err::script_need_value, {r->a});
+  word::set_from_arg();
+  --top;
+  if (e.push) stack::unwind(); else stack::unwind_last();
+  goto lookahead;
 
 expression: {
   // eval_expression's first value (single), then its lookahead
@@ -276,22 +328,21 @@ expression: {
   const Cell v = block::cells(b.a)[position];
   Kind kind;
   entry = nullptr;
-  if (b.plan) {
-    entry = &entry_fast(*b.plan, position, v);
+  if (b.plan && (entry = entry_fast(*b.plan, position, v))) [[likely]] {
     kind = entry->kind;
   } else {
     kind = classify(v);
   }
   switch (kind) {
     case Kind::word: {
-      const Cell* value = word::value_cell(v);
+      const Cell* value = value_of(v);
       switch (value->type()) {
         case Type::native: case Type::action: case Type::function: case Type::routine:
           open_call(*value, v, e, entry);
           r = &recs[top - 1];
           goto gather;
         case Type::unset: case Type::op: interp::word_error(v, value->type());
-        default: interp::put(*value, e.push); goto lookahead;
+        default: put(*value, e.push); goto lookahead;
       }
     }
     case Kind::paren:
@@ -300,7 +351,7 @@ expression: {
       goto block_step;
     case Kind::set_word:
       open_set_word(v, e);
-      e = Expr{stack::top(), true, false};
+      e = Expr{stack::top(), true, false, Cont::set_done};
       goto expression;
     case Kind::other: {
       int32_t p = b.position;
@@ -309,13 +360,13 @@ expression: {
       if (f != Flow::normal) goto exiting;
       goto lookahead;
     }
-    default: interp::put(v, e.push); goto lookahead;
+    default: put(v, e.push); goto lookahead;
   }
 }
 
 lookahead: {
   // the lookahead of eval_expression and the first half of infix_call
-  if (e.no_infix) goto resume;
+  if (e.no_infix) goto *labels[static_cast<int>(e.done)];
   Record& b = recs[blk];
   Cell op;
   while (interp::infix_operator(b.a, b.position, b.end, &op)) {
@@ -339,10 +390,10 @@ lookahead: {
     w.a = op;
     w.b = name;
     w.position = static_cast<int32_t>(kind);
-    e = Expr{stack::top(), true, true};
+    e = Expr{stack::top(), true, true, Cont::infix_done};
     goto expression;
   }
-  goto resume;
+  goto *labels[static_cast<int>(e.done)];
 }
 
 gather: {
@@ -351,7 +402,7 @@ gather: {
   Record& b = recs[blk];
   int32_t n = static_cast<int32_t>(plan.steps.size());
   for (int32_t i = r->position; i < n; ++i) {
-    const ArgStep& s = plan.steps[i];
+    const ArgStep& s = plan.steps.data()[i];
     if (s.op == ArgOp::push_none) {
       stack::push(make_none());
       continue;
@@ -365,16 +416,30 @@ gather: {
       continue;
     }
     switch (s.op) {
-      case ArgOp::evaluated:
-        if (const Cell* v = interp::inert_argument(b.a, b.position, b.end)) {
+      case ArgOp::evaluated: {
+        // a value that stands for itself, or a word's plain value: pushed here, and when a word
+        // follows, the operators after it taken from there
+        const Cell* at = block::cells(b.a) + b.position;
+        const Cell* v = interp::inert_at(at, b.position, b.end);
+        if (v) {
           stack::push(*v);
           ++b.position;
           break;
         }
+        if ((v = plain_word(at))) {
+          Cell* start = stack::push(*v);
+          ++b.position;
+          if (b.position >= b.end || !block::cells(b.a)[b.position].is(Type::word)) break;
+          r->position = i;
+          r->stage = CallStage::argument;
+          e = Expr{start, true, false, Cont::argument_done};
+          goto lookahead;
+        }
         r->position = i;
         r->stage = CallStage::argument;
-        e = Expr{stack::top(), true, false};
+        e = Expr{stack::top(), true, false, Cont::argument_done};
         goto expression;
+      }
       case ArgOp::literal: stack::push(block::cells(b.a)[b.position++]); break;
       default: {
         int32_t p = b.position;
@@ -410,6 +475,7 @@ invoke: {
         goto lookahead;
       }
       r->stage = CallStage::branch;
+      r->cont = Cont::branch_done;
       open_block(*chosen);
       r = &recs[top - 1];
       goto block_step;
@@ -447,6 +513,7 @@ invoke: {
       stack::mark_eval(&body_word());
       stack::push_unset();
       r->stage = CallStage::body;
+      r->cont = Cont::body_done;
       open_block(body);
       r = &recs[top - 1];
       goto block_step;
@@ -467,6 +534,7 @@ loop_open: {
     stack::mark_loop(&body_word());
     stack::push_unset();
     r->stage = CallStage::loop_cond;
+    r->cont = Cont::loop_cond_done;
     goto loop_pass;
   }
   r->count = natives::loop_count(a[r->call->special == Special::loop_ ? 0 : 1]);
@@ -480,6 +548,7 @@ loop_open: {
   stack::push_unset();
   r->pass = 0;
   r->stage = CallStage::loop_body;
+  r->cont = Cont::loop_body_done;
   goto loop_next;
 }
 
@@ -487,6 +556,7 @@ loop_next: {
   // a pass ended normally or by continue: the next one; r is the loop's call
   if (r->call->special == Special::while_) {
     r->stage = CallStage::loop_cond;
+    r->cont = Cont::loop_cond_done;
     goto loop_pass;
   }
   if (++r->pass > r->count) {
@@ -619,6 +689,7 @@ Flow run_block_here(Cell block) {
       }
       cut_to(native);
       recs[native].stage = CallStage::branch;  // the status is the native's, which no loop takes
+      recs[native].cont = Cont::branch_done;
       f = e.code;
     } catch (const std::bad_alloc&) {
       no_memory(base, leave);

@@ -12,6 +12,7 @@
 #include "eval/engine/engine.hpp"
 #include "eval/engine/records.hpp"
 #include "values/series/block.hpp"
+#include "values/words/typeset.hpp"
 
 namespace vyn::engine {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t seen = 0xFFFFFFFFu;
 
 // The tables are never destroyed: what they hold lives as long as the program.
-std::vector<Plan*>& plans = *new std::vector<Plan*>;  // by index; nullptr where one was dropped
+std::vector<Plan*>& plans = plan_table;
 std::vector<uint32_t>& free_slots = *new std::vector<uint32_t>;
 
 struct CellHash {
@@ -60,6 +61,13 @@ Special special_of(const Cell& callable) {
   }
 }
 
+uint64_t type_mask(const Cell& types) {
+  uint64_t mask = 0;
+  for (int t = 0; t < 64; ++t)
+    if (typeset::has(types, static_cast<Type>(t))) mask |= uint64_t{1} << t;
+  return mask;
+}
+
 // The steps eval_word_call takes over the argument list, written down once.
 CallPlan* make_call_plan(Cell callable) {
   Cell list = args::list(callable);  // may allocate, and so collect
@@ -74,13 +82,13 @@ CallPlan* make_call_plan(Cell callable) {
     const Cell& e = block::cells(list)[i];
     if (e.is(Type::typeset)) {
       if (!active) {
-        if (function_like) plan->steps.push_back({ArgOp::push_none, i, e});
+        if (function_like) plan->steps.push_back({ArgOp::push_none, i, 0, e});
         continue;
       }
       ArgOp op = args::kind_of(e) == args::evaluated ? ArgOp::evaluated
                  : args::kind_of(e) == args::literal ? ArgOp::literal
                                                      : ArgOp::quoted;
-      plan->steps.push_back({op, i, e});
+      plan->steps.push_back({op, i, type_mask(e), e});
     } else if (e.is(Type::refinement)) {
       if (!function_like) {
         const Cell& last = block::cells(list)[n - 1];
@@ -88,7 +96,7 @@ CallPlan* make_call_plan(Cell callable) {
         break;
       }
       active = false;
-      plan->steps.push_back({ArgOp::push_false, i, e});
+      plan->steps.push_back({ArgOp::push_false, i, 0, e});
     } else if (e.is(Type::integer)) {
       plan->locals = e.int_value();
     }
@@ -100,7 +108,7 @@ bool same_plan(const CallPlan& a, const CallPlan& b) {
   if (a.steps.size() != b.steps.size() || a.locals != b.locals || a.special != b.special) return false;
   for (size_t i = 0; i < a.steps.size(); ++i) {
     const ArgStep &x = a.steps[i], &y = b.steps[i];
-    if (x.op != y.op || x.index != y.index || !same_cell(x.types, y.types)) return false;
+    if (x.op != y.op || x.index != y.index || x.mask != y.mask || !same_cell(x.types, y.types)) return false;
   }
   return true;
 }
@@ -129,12 +137,12 @@ Kind classify(const Cell& cell) {
   }
 }
 
-Plan* plan_for(const Cell& block) {
+Plan* plan_for_slow(const Cell& block) {
   NodeId node = series_node(block);
   SeriesBuffer* b = buffer_of(node);
   uint32_t s = b->spare;
   if (s != 0 && s != seen) {
-    Plan* p = s - 1 < plans.size() ? plans[s - 1] : nullptr;
+    Plan* p = s - 1 < plans.size() ? plans.data()[s - 1] : nullptr;
     if (p && p->node == node) return p;
     if (verify) verify_failed("a block's plan names another block");
     b->spare = 0;
@@ -154,23 +162,24 @@ Plan* plan_for(const Cell& block) {
   }
   Plan* p = new Plan;
   p->node = node;
-  p->entries.resize(static_cast<size_t>(block::length_total(block)));
+  p->size = block::length_total(block);
+  p->entries = new Entry[static_cast<size_t>(p->size)];
   plans[index] = p;
   b->spare = index + 1;
   return p;
 }
 
-Entry& entry_at(Plan& plan, int32_t position, const Cell& live) {
-  if (static_cast<size_t>(position) >= plan.entries.size()) plan.entries.resize(position + 16);
+Entry* entry_at(Plan& plan, int32_t position, const Cell& live) {
+  if (position >= plan.size) return nullptr;
   Entry& e = plan.entries[position];
   if (e.kind != Kind::unknown && same_cell(e.cell, live)) {
     if (verify && e.kind != classify(live)) verify_failed("a plan entry no longer matches its cell");
-    return e;
+    return &e;
   }
   e.cell = live;
   e.kind = classify(live);
   e.call = nullptr;
-  return e;
+  return &e;
 }
 
 const CallPlan* call_plan(Entry* entry, const Cell& callable_in) {

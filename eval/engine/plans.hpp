@@ -33,6 +33,7 @@ enum class ArgOp : uint8_t { evaluated, literal, quoted, push_none, push_false }
 struct ArgStep {
   ArgOp op;
   int32_t index;  // the argument's entry in the callable's argument list
+  uint64_t mask;  // its typeset as one bit per type id
   Cell types;     // its typeset
 };
 
@@ -55,30 +56,49 @@ struct Entry {
   CallPlan* call = nullptr;  // the call site's cache: valid while epoch and its callee match
 };
 
+// A block's entries are made for the length it had when its plan was made; a position past them
+// (the block grew) is classified afresh every time.
 struct Plan {
   NodeId node;
-  std::vector<Entry> entries;
+  int32_t size = 0;
+  Entry* entries = nullptr;
   bool in_use = false;
+  ~Plan() { delete[] entries; }
 };
 
 inline uint32_t epoch = 1;  // the collection count, as far as call plans are concerned
 
 Kind classify(const Cell& cell);
-// The block's plan, or nullptr while it has run only once.
-Plan* plan_for(const Cell& block);
-// The plan's entry for position, made again from the live cell when it differs.
-Entry& entry_at(Plan& plan, int32_t position, const Cell& live);
+// The block's plan, or nullptr while it has run only once. A buffer's spare word says which: 0
+// never run, all ones run once, else the plan's index + 1.
+Plan* plan_for_slow(const Cell& block);
+inline std::vector<Plan*>& plan_table = *new std::vector<Plan*>;  // by index; nullptr where one was dropped
+inline Plan* plan_for(const Cell& block) {
+  NodeId node = series_node(block);
+  uint32_t s = buffer_of(node)->spare - 1;
+  if (s < plan_table.size()) [[likely]] {
+    Plan* p = plan_table.data()[s];
+    if (p && p->node == node) [[likely]] return p;
+  }
+  return plan_for_slow(block);
+}
+// The plan's entry for position, made again from the live cell when it differs; nullptr past the
+// plan's entries.
+Entry* entry_at(Plan& plan, int32_t position, const Cell& live);
 // The call plan of callable (native!, action!, function!, routine!), through the entry's cache.
 const CallPlan* call_plan(Entry* entry, const Cell& callable);
 void init_plans();
 
+// Whether the typeset, as a step's mask, holds the type.
+inline bool mask_has(uint64_t mask, Type t) { return (mask >> static_cast<unsigned>(t)) & 1; }
+
 // The two look-ups above, their common case inline: the entry still made from the live cell, the
 // call site's cache still naming this callee in this collection epoch; the verifier takes the
 // long road, which checks them.
-inline Entry& entry_fast(Plan& plan, int32_t position, const Cell& live) {
-  if (static_cast<size_t>(position) < plan.entries.size() && !verify) [[likely]] {
-    Entry& e = plan.entries[position];
-    if (e.kind != Kind::unknown && same_cell(e.cell, live)) [[likely]] return e;
+inline Entry* entry_fast(Plan& plan, int32_t position, const Cell& live) {
+  if (position < plan.size && !verify) [[likely]] {
+    Entry* e = plan.entries + position;
+    if (e->kind != Kind::unknown && same_cell(e->cell, live)) [[likely]] return e;
   }
   return entry_at(plan, position, live);
 }

@@ -15,11 +15,18 @@ namespace vyn::engine {
 
 enum class RecKind : uint8_t { block, infix, call, paren, set_word };
 
+// Where the loop goes on: when a record's child block ends (resume), or when an expression's
+// value is complete (its lookahead done).
+enum class Cont : uint8_t { block_step, body_done, branch_done, loop_cond_done, loop_body_done, paren_done,
+                            resume, argument_done, infix_done, set_done };
+
 struct Record {
   RecKind kind;
   uint8_t stage;
   bool push;       // the expression's value is pushed, else it goes to the current frame's result slot
   bool no_infix;   // the expression takes no operator lookahead
+  Cont cont;       // where the loop goes on once the child block this record waits on ends
+  Cont done;       // where the waiting expression goes on once its value is complete
   bool function;   // call: a function! frame
   int32_t position;  // block: the next expression; call: the argument step under way; infix: its kind
   int32_t end;       // block: its end
