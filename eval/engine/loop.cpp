@@ -36,20 +36,21 @@ namespace {
 // at most a few, and the frames run out at 12,000: this never fills.
 constexpr int record_capacity = stack::frame_capacity * 16;
 Record* recs = nullptr;
-int top = 0;   // the next free record
-int blk = -1;  // the innermost block record: the code that expressions and arguments read
+Record* recs_end = nullptr;
+Record* top = nullptr;  // the next free record
+Record* blk = nullptr;  // the innermost block record: the code that expressions and arguments read
 
 void mark_records(void*) {
-  for (int i = 0; i < top; ++i) {
-    if (recs[i].kind == RecKind::paren) continue;
-    gc::mark_cell(recs[i].a);
-    if (recs[i].kind != RecKind::set_word) gc::mark_cell(recs[i].b);
+  for (Record* r = recs; r < top; ++r) {
+    if (r->kind == RecKind::paren) continue;
+    gc::mark_cell(r->a);
+    if (r->kind != RecKind::set_word) gc::mark_cell(r->b);
   }
 }
 
 Record& push_record(RecKind kind) {
-  if (top >= record_capacity) [[unlikely]] stack::overflow();
-  Record& r = recs[top++];
+  if (top >= recs_end) [[unlikely]] stack::overflow();
+  Record& r = *top++;
   r.kind = kind;
   r.stage = 0;
   return r;
@@ -147,7 +148,7 @@ void open_set_word(const Cell& sw, const Expr& e) {
   r.a = sw;
   stack::mark_interp_native(&r.a);
   stack::push(sw);
-  if (recs[blk].position >= recs[blk].end) fire(Err::script_need_value, {sw});
+  if (blk->position >= blk->end) fire(Err::script_need_value, {sw});
 }
 
 // The end of eval_word_call: the frame popped, the result moved into the callable's slot.
@@ -187,9 +188,9 @@ inline void check_argument(const Record& r, const ArgStep& s) {
 
 // An exit under way: records are left as their routines would return, down to the one that takes
 // it (a function's call takes return and exit) or to the loop's entry; that call's index, or -1.
-int unwind(int base, Flow f) {
+Record* unwind(Record* base, Flow f) {
   while (top > base) {
-    Record& r = recs[top - 1];
+    Record& r = top[-1];
     if (r.kind == RecKind::block) {
       close_block(r);
       continue;
@@ -206,7 +207,7 @@ int unwind(int base, Flow f) {
     }
     --top;
   }
-  return -1;
+  return nullptr;
 }
 
 // A word's value when it stands for a value (interp's plain_word_at): a bound word whose value is
@@ -226,7 +227,7 @@ int unwind(int base, Flow f) {
 // pushed and popped. `e` is the expression under way: once its value is complete the loop goes on
 // where e.done says. A child block that ends goes back to `resume`, which goes on where the
 // record it waited on says (its cont).
-Flow run(int base, Flow f) {
+Flow run(Record* base, Flow f) {
   static void* const labels[] = {&&block_step,     &&body_done, &&branch_done,   &&loop_cond_done,
                                  &&loop_body_done, &&paren_done, &&resume,       &&argument_done,
                                  &&infix_done,     &&set_done};
@@ -236,7 +237,7 @@ Flow run(int base, Flow f) {
   if (f != Flow::normal) [[unlikely]] goto exiting;
 resume:
   if (top == base) return Flow::normal;
-  r = &recs[top - 1];
+  r = top - 1;
   goto *labels[static_cast<int>(r->cont)];
 
 block_step: {
@@ -286,14 +287,14 @@ loop_body_done:
 
 argument_done:
   // a call's argument evaluated: checked, then the next
-  r = &recs[top - 1];
+  r = top - 1;
   check_argument(*r, r->call->steps[r->position]);
   ++r->position;
   goto gather;
 
 infix_done: {
   // the second half of infix_call: the right operand is in place
-  r = &recs[top - 1];
+  r = top - 1;
   e = waiting(*r);
   Cell values[2] = {*e.at, e.at[1]};
   Cell result;
@@ -313,7 +314,7 @@ infix_done: {
 
 set_done:
   // a set-word's value is in place
-  r = &recs[top - 1];
+  r = top - 1;
   e = waiting(*r);
   if (e.at[1].is(Type::unset)) fire(Err::script_need_value, {r->a});
   word::set_from_arg();
@@ -323,7 +324,7 @@ set_done:
 
 expression: {
   // eval_expression's first value (single), then its lookahead
-  Record& b = recs[blk];
+  Record& b = *blk;
   int32_t position = b.position++;
   const Cell v = block::cells(b.a)[position];
   Kind kind;
@@ -339,7 +340,7 @@ expression: {
       switch (value->type()) {
         case Type::native: case Type::action: case Type::function: case Type::routine:
           open_call(*value, v, e, entry);
-          r = &recs[top - 1];
+          r = top - 1;
           goto gather;
         case Type::unset: case Type::op: interp::word_error(v, value->type());
         default: put(*value, e.push); goto lookahead;
@@ -347,7 +348,7 @@ expression: {
     }
     case Kind::paren:
       open_paren(v, e);
-      r = &recs[top - 1];
+      r = top - 1;
       goto block_step;
     case Kind::set_word:
       open_set_word(v, e);
@@ -356,7 +357,7 @@ expression: {
     case Kind::other: {
       int32_t p = b.position;
       f = interp::single_rare(v, b.a, p, b.end, e.push, false);
-      recs[blk].position = p;
+      blk->position = p;
       if (f != Flow::normal) goto exiting;
       goto lookahead;
     }
@@ -367,7 +368,7 @@ expression: {
 lookahead: {
   // the lookahead of eval_expression and the first half of infix_call
   if (e.no_infix) goto *labels[static_cast<int>(e.done)];
-  Record& b = recs[blk];
+  Record& b = *blk;
   Cell op;
   while (interp::infix_operator(b.a, b.position, b.end, &op)) {
     if (interp::integer_step(op, b.a, b.position, b.end, e.push ? e.at : stack::arguments())) continue;
@@ -382,7 +383,7 @@ lookahead: {
       int32_t p = b.position;
       f = interp::eval_code(op, b.a, p, b.end, e.push,
                             interp::CallSite{name, make_none(), 0, make_none(), true});
-      recs[blk].position = p;
+      blk->position = p;
       if (f != Flow::normal) goto exiting;
       continue;
     }
@@ -399,7 +400,7 @@ lookahead: {
 gather: {
   // eval_word_call's walk of the argument list, as its call plan wrote it down; r is the call
   const CallPlan& plan = *r->call;
-  Record& b = recs[blk];
+  Record& b = *blk;
   int32_t n = static_cast<int32_t>(plan.steps.size());
   for (int32_t i = r->position; i < n; ++i) {
     const ArgStep& s = plan.steps.data()[i];
@@ -444,7 +445,7 @@ gather: {
       default: {
         int32_t p = b.position;
         f = interp::plain_quoted(b.a, p, b.end);
-        recs[blk].position = p;
+        blk->position = p;
         if (f != Flow::normal) goto exiting;
         break;
       }
@@ -477,7 +478,7 @@ invoke: {
       r->stage = CallStage::branch;
       r->cont = Cont::branch_done;
       open_block(*chosen);
-      r = &recs[top - 1];
+      r = top - 1;
       goto block_step;
     }
     case Type::action: break;
@@ -515,7 +516,7 @@ invoke: {
       r->stage = CallStage::body;
       r->cont = Cont::body_done;
       open_block(body);
-      r = &recs[top - 1];
+      r = top - 1;
       goto block_step;
     }
   }
@@ -579,14 +580,14 @@ loop_pass: {
     goto resume;
   }
   open_block(pass_block(*r));
-  r = &recs[top - 1];
+  r = top - 1;
   goto block_step;
 }
 
 exiting: {
-  int taker = unwind(base, f);
-  if (taker < 0) return f;
-  r = &recs[taker];
+  Record* taker = unwind(base, f);
+  if (!taker) return f;
+  r = taker;
   if (looping(*r)) {
     // a loop's pass ended by break (the loop ends) or continue (it goes on)
     if (f == Flow::continue_) {
@@ -610,16 +611,16 @@ exiting: {
 // The innermost record above base running a control native's branch, or -1: an exit thrown as
 // an exception (from C++ code that could not answer a status) ends that native's call, as the
 // interpreter's call_native turns it into the call's status.
-int running_native(int base) {
-  for (int i = top - 1; i >= base; --i)
-    if (recs[i].kind == RecKind::call && (recs[i].stage == CallStage::branch || looping(recs[i]))) return i;
-  return -1;
+Record* running_native(Record* base) {
+  for (Record* r = top - 1; r >= base; --r)
+    if (r->kind == RecKind::call && (r->stage == CallStage::branch || looping(*r))) return r;
+  return nullptr;
 }
 
 // Leaves every record from the top down to and including index.
-void cut_to(int index) {
-  while (top > index) {
-    if (recs[top - 1].kind == RecKind::block) close_block(recs[top - 1]);
+void cut_to(Record* record) {
+  while (top > record) {
+    if (top[-1].kind == RecKind::block) close_block(top[-1]);
     else --top;
   }
 }
@@ -627,9 +628,9 @@ void cut_to(int index) {
 // The heap refusing memory while a control native's branch runs: internal/no-memory, raised as
 // call_native raises it, once the records above that native are left.
 template <class Leave>
-[[noreturn]] void no_memory(int base, Leave& leave) {
-  int native = running_native(base);
-  if (native < 0) {
+[[noreturn]] void no_memory(Record* base, Leave& leave) {
+  Record* native = running_native(base);
+  if (!native) {
     leave();
     throw;
   }
@@ -649,22 +650,23 @@ void init() {
   if (const char* v = std::getenv("VYN_ENGINE_VERIFY")) verify = v[0] && !(v[0] == '0' && v[1] == 0);
   if (!recs) recs = static_cast<Record*>(std::malloc(sizeof(Record) * record_capacity));
   if (!recs) throw std::bad_alloc();
-  top = 0;
-  blk = -1;
+  recs_end = recs + record_capacity;
+  top = recs;
+  blk = nullptr;
   gc::add_mark_callback(mark_records);
   init_plans();
 }
 
 void flag_running() {
-  for (int i = 0; i < top; ++i) {
-    if (recs[i].kind == RecKind::block && recs[i].plan) recs[i].plan->in_use = true;
-    if (recs[i].kind == RecKind::call && recs[i].call) const_cast<CallPlan*>(recs[i].call)->in_use = true;
+  for (Record* r = recs; r < top; ++r) {
+    if (r->kind == RecKind::block && r->plan) r->plan->in_use = true;
+    if (r->kind == RecKind::call && r->call) const_cast<CallPlan*>(r->call)->in_use = true;
   }
 }
 
 Flow run_block_here(Cell block) {
-  int base = top;
-  int outer = blk;
+  Record* base = top;
+  Record* outer = blk;
   Cell code = interp::current_code();
   auto leave = [&] {
     top = base;
@@ -682,14 +684,14 @@ Flow run_block_here(Cell block) {
     try {
       return run(base, f);
     } catch (const Exit& e) {
-      int native = running_native(base);
-      if (native < 0) {
+      Record* native = running_native(base);
+      if (!native) {
         leave();
         throw;
       }
       cut_to(native);
-      recs[native].stage = CallStage::branch;  // the status is the native's, which no loop takes
-      recs[native].cont = Cont::branch_done;
+      native->stage = CallStage::branch;  // the status is the native's, which no loop takes
+      native->cont = Cont::branch_done;
       f = e.code;
     } catch (const std::bad_alloc&) {
       no_memory(base, leave);

@@ -30,7 +30,7 @@ struct Record {
   bool function;   // call: a function! frame
   int32_t position;  // block: the next expression; call: the argument step under way; infix: its kind
   int32_t end;       // block: its end
-  int32_t outer;     // block: the record index of the enclosing block
+  Record* outer;     // block: the enclosing block record
   Cell a;            // block: the code; call: the callable; infix: the operator; set-word: it
   Cell b;            // block: the current code it interrupted; call, infix: the name
   Cell* at;          // the waiting expression's first stack cell (a call's: the callable's slot)
