@@ -42,9 +42,16 @@ Record* blk = nullptr;  // the innermost block record: the code that expressions
 
 void mark_records(void*) {
   for (Record* r = recs; r < top; ++r) {
-    if (r->kind == RecKind::paren) continue;
-    gc::mark_cell(r->a);
-    if (r->kind != RecKind::set_word) gc::mark_cell(r->b);
+    if (r->running) {
+      gc::mark_cell(r->code);
+      gc::mark_cell(r->saved);
+    }
+    if (r->kind == RecKind::call || r->kind == RecKind::infix) {
+      gc::mark_cell(r->a);
+      gc::mark_cell(r->b);
+    } else if (r->kind == RecKind::set_word) {
+      gc::mark_cell(r->a);
+    }
   }
 }
 
@@ -53,6 +60,7 @@ Record& push_record(RecKind kind) {
   Record& r = *top++;
   r.kind = kind;
   r.stage = 0;
+  r.running = false;
   return r;
 }
 
@@ -79,28 +87,37 @@ Record& push_record(RecKind kind) {
 
 const Cell& body_word() { return predefined::word(predefined::W::body); }
 
-// eval_block_here up to its first expression.
-void open_block(const Cell& block) {
-  Record& r = push_record(RecKind::block);
-  r.cont = Cont::block_step;
-  r.b = interp::current_code();
-  r.a = block;
+// eval_block_here up to its first expression, the block run in record r (which must be on top
+// of the records); its end goes where r's cont says.
+void open_block_in(Record& r, const Cell& block) {
+  r.saved = interp::current_code();
+  r.code = block;
   r.end = block::length_total(block);
   r.position = series_head(block) < 0 ? 0 : series_head(block);
+  r.begun = false;
   interp::current_code() = block;
   if (r.position >= r.end) {  // block_step polls before each expression
     *stack::arguments() = make_unset();
     signals::poll();
   }
   r.outer = blk;
-  blk = top - 1;
+  r.running = true;
+  blk = &r;
   r.plan = plan_for(block);
 }
 
+// The block the record runs has ended, or is left.
 inline void close_block(Record& r) {
-  interp::current_code() = r.b;
+  interp::current_code() = r.saved;
   blk = r.outer;
-  --top;
+  r.running = false;
+}
+
+// A block record of the loop's entry.
+void open_block(const Cell& block) {
+  Record& r = push_record(RecKind::block);
+  r.cont = Cont::block_step;
+  open_block_in(r, block);
 }
 
 // What an expression does once its first value is in place: where it starts on the stack, whether
@@ -127,7 +144,7 @@ void open_call(const Cell& callable, const Cell& name, const Expr& e, Entry* ent
   Record& r = push_waiting(RecKind::call, e);
   r.a = callable;
   r.b = name;
-  r.position = 0;
+  r.step = 0;
   stack::push(callable);
   r.function = callable.is(Type::function);
   if (r.function) stack::mark_interp_func(&r.b, function::context_of(callable));
@@ -139,8 +156,9 @@ void open_call(const Cell& callable, const Cell& name, const Expr& e, Entry* ent
 void open_paren(const Cell& paren, const Expr& e) {
   stack::mark_interp_native(&body_word());
   stack::push_unset();
-  push_waiting(RecKind::paren, e).cont = Cont::paren_done;
-  open_block(paren);
+  Record& r = push_waiting(RecKind::paren, e);
+  r.cont = Cont::paren_done;
+  open_block_in(r, paren);
 }
 
 void open_set_word(const Cell& sw, const Expr& e) {
@@ -187,14 +205,12 @@ inline void check_argument(const Record& r, const ArgStep& s) {
 }
 
 // An exit under way: records are left as their routines would return, down to the one that takes
-// it (a function's call takes return and exit) or to the loop's entry; that call's index, or -1.
+// it (a function's call takes return and exit, a loop's call break and continue) or to the loop's
+// entry; the record that takes it, or nullptr.
 Record* unwind(Record* base, Flow f) {
   while (top > base) {
     Record& r = top[-1];
-    if (r.kind == RecKind::block) {
-      close_block(r);
-      continue;
-    }
+    if (r.running) close_block(r);
     if (r.kind == RecKind::call && r.stage == CallStage::body && (f == Flow::return_ || f == Flow::exit)) {
       stack::set_top(stack::arguments() + 1);
       stack::set_frame_flag(false);
@@ -228,8 +244,8 @@ Record* unwind(Record* base, Flow f) {
 // where e.done says. A child block that ends goes back to `resume`, which goes on where the
 // record it waited on says (its cont).
 Flow run(Record* base, Flow f) {
-  static void* const labels[] = {&&block_step,     &&body_done, &&branch_done,   &&loop_cond_done,
-                                 &&loop_body_done, &&paren_done, &&resume,       &&argument_done,
+  static void* const labels[] = {&&block_step,     &&body_done,   &&branch_done,   &&loop_cond_done,
+                                 &&loop_body_done, &&paren_done,  &&next,          &&argument_done,
                                  &&infix_done,     &&set_done};
   Expr e;
   Record* r;
@@ -238,19 +254,26 @@ Flow run(Record* base, Flow f) {
 resume:
   if (top == base) return Flow::normal;
   r = top - 1;
+  if (r->running) goto block_step;
   goto *labels[static_cast<int>(r->cont)];
+
+next:
+  // an expression of the block the top record runs is done
+  r = top - 1;
 
 block_step: {
   // eval_block_here's loop; r is the block record
   if (r->position >= r->end) {
     close_block(*r);
+    if (r->kind != RecKind::block) goto *labels[static_cast<int>(r->cont)];
+    --top;
     goto resume;
   }
-  if (r->stage == 1) stack::keep();
+  if (r->begun) stack::keep();
   signals::poll();
   set_series_head(interp::current_code(), r->position);
-  r->stage = 1;
-  e = Expr{stack::top(), false, false, Cont::resume};
+  r->begun = true;
+  e = Expr{stack::top(), false, false, Cont::next};
   goto expression;
 }
 
@@ -288,8 +311,8 @@ loop_body_done:
 argument_done:
   // a call's argument evaluated: checked, then the next
   r = top - 1;
-  check_argument(*r, r->call->steps[r->position]);
-  ++r->position;
+  check_argument(*r, r->call->steps[r->step]);
+  ++r->step;
   goto gather;
 
 infix_done: {
@@ -298,7 +321,7 @@ infix_done: {
   e = waiting(*r);
   Cell values[2] = {*e.at, e.at[1]};
   Cell result;
-  auto kind = static_cast<interp::Fast>(r->position);
+  auto kind = static_cast<interp::Fast>(r->step);
   if (!values[1].is(Type::integer) ||
       !interp::integer_op(kind, values[0].int_value(), values[1].int_value(), &result)) {
     // the operands stay on the stack while the call is made: call_with allocates before it copies
@@ -326,7 +349,7 @@ expression: {
   // eval_expression's first value (single), then its lookahead
   Record& b = *blk;
   int32_t position = b.position++;
-  const Cell v = block::cells(b.a)[position];
+  const Cell v = block::cells(b.code)[position];
   Kind kind;
   entry = nullptr;
   if (b.plan && (entry = entry_fast(*b.plan, position, v))) [[likely]] {
@@ -356,7 +379,7 @@ expression: {
       goto expression;
     case Kind::other: {
       int32_t p = b.position;
-      f = interp::single_rare(v, b.a, p, b.end, e.push, false);
+      f = interp::single_rare(v, b.code, p, b.end, e.push, false);
       blk->position = p;
       if (f != Flow::normal) goto exiting;
       goto lookahead;
@@ -370,9 +393,9 @@ lookahead: {
   if (e.no_infix) goto *labels[static_cast<int>(e.done)];
   Record& b = *blk;
   Cell op;
-  while (interp::infix_operator(b.a, b.position, b.end, &op)) {
-    if (interp::integer_step(op, b.a, b.position, b.end, e.push ? e.at : stack::arguments())) continue;
-    Cell name = block::cells(b.a)[b.position++];
+  while (interp::infix_operator(b.code, b.position, b.end, &op)) {
+    if (interp::integer_step(op, b.code, b.position, b.end, e.push ? e.at : stack::arguments())) continue;
+    Cell name = block::cells(b.code)[b.position++];
     Cell left = e.push ? *e.at : *stack::arguments();
     stack::set_top(e.at);
     stack::push(left);
@@ -381,7 +404,7 @@ lookahead: {
     stack::set_top(e.at + 1);
     if (kind == interp::Fast::none || !e.at->is(Type::integer) || b.position >= b.end || trace::active) {
       int32_t p = b.position;
-      f = interp::eval_code(op, b.a, p, b.end, e.push,
+      f = interp::eval_code(op, b.code, p, b.end, e.push,
                             interp::CallSite{name, make_none(), 0, make_none(), true});
       blk->position = p;
       if (f != Flow::normal) goto exiting;
@@ -390,7 +413,7 @@ lookahead: {
     Record& w = push_waiting(RecKind::infix, e);
     w.a = op;
     w.b = name;
-    w.position = static_cast<int32_t>(kind);
+    w.step = static_cast<int32_t>(kind);
     e = Expr{stack::top(), true, true, Cont::infix_done};
     goto expression;
   }
@@ -402,7 +425,7 @@ gather: {
   const CallPlan& plan = *r->call;
   Record& b = *blk;
   int32_t n = static_cast<int32_t>(plan.steps.size());
-  for (int32_t i = r->position; i < n; ++i) {
+  for (int32_t i = r->step; i < n; ++i) {
     const ArgStep& s = plan.steps.data()[i];
     if (s.op == ArgOp::push_none) {
       stack::push(make_none());
@@ -420,7 +443,7 @@ gather: {
       case ArgOp::evaluated: {
         // a value that stands for itself, or a word's plain value: pushed here, and when a word
         // follows, the operators after it taken from there
-        const Cell* at = block::cells(b.a) + b.position;
+        const Cell* at = block::cells(b.code) + b.position;
         const Cell* v = interp::inert_at(at, b.position, b.end);
         if (v) {
           stack::push(*v);
@@ -430,21 +453,21 @@ gather: {
         if ((v = plain_word(at))) {
           Cell* start = stack::push(*v);
           ++b.position;
-          if (b.position >= b.end || !block::cells(b.a)[b.position].is(Type::word)) break;
-          r->position = i;
+          if (b.position >= b.end || !block::cells(b.code)[b.position].is(Type::word)) break;
+          r->step = i;
           r->stage = CallStage::argument;
           e = Expr{start, true, false, Cont::argument_done};
           goto lookahead;
         }
-        r->position = i;
+        r->step = i;
         r->stage = CallStage::argument;
         e = Expr{stack::top(), true, false, Cont::argument_done};
         goto expression;
       }
-      case ArgOp::literal: stack::push(block::cells(b.a)[b.position++]); break;
+      case ArgOp::literal: stack::push(block::cells(b.code)[b.position++]); break;
       default: {
         int32_t p = b.position;
-        f = interp::plain_quoted(b.a, p, b.end);
+        f = interp::plain_quoted(b.code, p, b.end);
         blk->position = p;
         if (f != Flow::normal) goto exiting;
         break;
@@ -477,8 +500,7 @@ invoke: {
       }
       r->stage = CallStage::branch;
       r->cont = Cont::branch_done;
-      open_block(*chosen);
-      r = top - 1;
+      open_block_in(*r, *chosen);
       goto block_step;
     }
     case Type::action: break;
@@ -515,8 +537,7 @@ invoke: {
       stack::push_unset();
       r->stage = CallStage::body;
       r->cont = Cont::body_done;
-      open_block(body);
-      r = top - 1;
+      open_block_in(*r, body);
       goto block_step;
     }
   }
@@ -579,8 +600,7 @@ loop_pass: {
     if (f != Flow::normal) goto exiting;
     goto resume;
   }
-  open_block(pass_block(*r));
-  r = top - 1;
+  open_block_in(*r, pass_block(*r));
   goto block_step;
 }
 
@@ -617,11 +637,12 @@ Record* running_native(Record* base) {
   return nullptr;
 }
 
-// Leaves every record from the top down to and including index.
+// Leaves every record from the top down to and including record, as the C++ activations of the
+// interpreter return.
 void cut_to(Record* record) {
   while (top > record) {
-    if (top[-1].kind == RecKind::block) close_block(top[-1]);
-    else --top;
+    if (top[-1].running) close_block(top[-1]);
+    --top;
   }
 }
 
@@ -659,7 +680,7 @@ void init() {
 
 void flag_running() {
   for (Record* r = recs; r < top; ++r) {
-    if (r->kind == RecKind::block && r->plan) r->plan->in_use = true;
+    if (r->running && r->plan) r->plan->in_use = true;
     if (r->kind == RecKind::call && r->call) const_cast<CallPlan*>(r->call)->in_use = true;
   }
 }
@@ -689,9 +710,7 @@ Flow run_block_here(Cell block) {
         leave();
         throw;
       }
-      cut_to(native);
-      native->stage = CallStage::branch;  // the status is the native's, which no loop takes
-      native->cont = Cont::branch_done;
+      cut_to(native);  // the status is the native's: it goes on from the record below
       f = e.code;
     } catch (const std::bad_alloc&) {
       no_memory(base, leave);
