@@ -390,7 +390,7 @@ expression: {
 
 lookahead: {
   // the lookahead of eval_expression and the first half of infix_call
-  if (e.no_infix) goto *labels[static_cast<int>(e.done)];
+  if (e.no_infix) goto expression_done;
   Record& b = *blk;
   Cell op;
   while (interp::infix_operator(b.code, b.position, b.end, &op)) {
@@ -417,8 +417,15 @@ lookahead: {
     e = Expr{stack::top(), true, true, Cont::infix_done};
     goto expression;
   }
-  goto *labels[static_cast<int>(e.done)];
+  goto expression_done;
 }
+
+expression_done:
+  // the commonest continuations by direct branches, which predict better than one shared jump
+  if (e.done == Cont::next) goto next;
+  if (e.done == Cont::argument_done) goto argument_done;
+  goto *labels[static_cast<int>(e.done)];
+
 
 gather: {
   // eval_word_call's walk of the argument list, as its call plan wrote it down; r is the call
