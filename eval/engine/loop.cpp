@@ -350,18 +350,13 @@ expression: {
   Record& b = *blk;
   int32_t position = b.position++;
   const Cell v = block::cells(b.code)[position];
-  Kind kind;
-  entry = nullptr;
-  if (b.plan && (entry = entry_fast(*b.plan, position, v))) [[likely]] {
-    kind = entry->kind;
-  } else {
-    kind = classify(v);
-  }
-  switch (kind) {
-    case Kind::word: {
+  switch (v.type()) {
+    case Type::word: {
       const Cell* value = value_of(v);
       switch (value->type()) {
         case Type::native: case Type::action: case Type::function: case Type::routine:
+          // the call site's entry holds its call plan; nothing else here needs the plan
+          entry = b.plan ? entry_fast(*b.plan, position, v) : nullptr;
           open_call(*value, v, e, entry);
           r = top - 1;
           goto gather;
@@ -369,15 +364,17 @@ expression: {
         default: put(*value, e.push); goto lookahead;
       }
     }
-    case Kind::paren:
+    case Type::paren:
       open_paren(v, e);
       r = top - 1;
       goto block_step;
-    case Kind::set_word:
+    case Type::set_word:
       open_set_word(v, e);
       e = Expr{stack::top(), true, false, Cont::set_done};
       goto expression;
-    case Kind::other: {
+    case Type::set_path: case Type::get_word: case Type::lit_word: case Type::path: case Type::get_path:
+    case Type::lit_path: case Type::native: case Type::action: case Type::function: case Type::routine:
+    case Type::op: case Type::issue: {
       int32_t p = b.position;
       f = interp::single_rare(v, b.code, p, b.end, e.push, false);
       blk->position = p;
