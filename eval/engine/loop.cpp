@@ -55,7 +55,7 @@ void mark_records(void*) {
   }
 }
 
-Record& push_record(RecKind kind) {
+[[gnu::always_inline]] inline Record& push_record(RecKind kind) {
   if (top >= recs_end) [[unlikely]] stack::overflow();
   Record& r = *top++;
   r.kind = kind;
@@ -89,11 +89,13 @@ const Cell& body_word() { return predefined::word(predefined::W::body); }
 
 // eval_block_here up to its first expression, the block run in record r (which must be on top
 // of the records); its end goes where r's cont says.
-void open_block_in(Record& r, const Cell& block) {
+[[gnu::always_inline]] inline void open_block_in(Record& r, const Cell& block_in) {
+  const Cell block = block_in;  // a copy: r may hold the cell
   r.saved = interp::current_code();
   r.code = block;
   r.end = block::length_total(block);
-  r.position = series_head(block) < 0 ? 0 : series_head(block);
+  int32_t head = series_head(block);
+  r.position = head < 0 ? 0 : head;
   r.begun = false;
   interp::current_code() = block;
   if (r.position >= r.end) {  // block_step polls before each expression
@@ -140,7 +142,7 @@ inline Record& push_waiting(RecKind kind, const Expr& e) {
 inline Expr waiting(const Record& r) { return Expr{r.at, r.push, r.no_infix, r.done}; }
 
 // eval_word_call up to its first argument.
-void open_call(const Cell& callable, const Cell& name, const Expr& e, Entry* entry) {
+[[gnu::always_inline]] inline void open_call(const Cell& callable, const Cell& name, const Expr& e, Entry* entry) {
   Record& r = push_waiting(RecKind::call, e);
   r.a = callable;
   r.b = name;
@@ -153,7 +155,7 @@ void open_call(const Cell& callable, const Cell& name, const Expr& e, Entry* ent
   r.call = call_plan_fast(entry, r.a);  // callable may lie in a buffer that making a plan moves
 }
 
-void open_paren(const Cell& paren, const Expr& e) {
+[[gnu::always_inline]] inline void open_paren(const Cell& paren, const Expr& e) {
   stack::mark_interp_native(&body_word());
   stack::push_unset();
   Record& r = push_waiting(RecKind::paren, e);
@@ -170,7 +172,7 @@ void open_set_word(const Cell& sw, const Expr& e) {
 }
 
 // The end of eval_word_call: the frame popped, the result moved into the callable's slot.
-inline void finish_call(Record& r) {
+[[gnu::always_inline]] inline void finish_call(Record& r) {
   if (r.function) {
     if (r.push) stack::unwind_func(); else stack::unwind_func_last();
   } else {
