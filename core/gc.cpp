@@ -12,10 +12,8 @@
 namespace vyn::gc {
 namespace detail {
 
-State& state() {
-  static State s;
-  return s;
-}
+// Constant-initialised, so that it is ready before any code runs and a use costs no guard check.
+constinit State collector_state;
 
 bool poisoning() {
 #ifdef NDEBUG

@@ -40,28 +40,57 @@ void walk(SeriesFrame* f, Place&& place) {
   }
 }
 
-// Runs go to the end of the frame below while they fit and it keeps move_floor free; the others
-// slide down over the dead space before them.
+// Copies a buffer to a lower address, which may overlap it: a forward copy of 8-byte words is
+// safe then, and for the short buffers that most are it costs no library call. A footprint is a
+// multiple of 8.
+void move_down(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n > 256) {
+    std::memmove(to, from, n);
+    return;
+  }
+  for (size_t i = 0; i < n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, from + i, 8);
+    std::memcpy(to + i, &w, 8);
+  }
+}
+
+// One pass over a frame's buffers in address order: a dead buffer's node goes back to its frame
+// (an abandoned buffer has none); a live one loses its mark and goes to the end of the frame below
+// while it fits there and that frame keeps move_floor free, else slides down over the dead space
+// before it, its node following it at once. A collection meets every buffer here, so the pass
+// reads each header once and moves short buffers without a library call.
 void compact_frame(SeriesFrame* f) {
   SeriesFrame* below = f->prev;
   bool into_below = below && room(below) >= move_floor;
   uint8_t* to = f->heap();
-  uint8_t* old_bump = f->bump;
-  walk(f, [&](uint8_t* start, size_t n) {
+  uint8_t* at = f->heap();
+  uint8_t* const old_bump = f->bump;
+  while (at < old_bump) {
+    auto* b = reinterpret_cast<SeriesBuffer*>(at);
+    size_t n = footprint(b);
+    if (!live(b)) {
+      if ((b->flags & SeriesBuffer::in_use) && b->node) release_node(b->node);
+      at += n;
+      continue;
+    }
+    b->flags &= ~SeriesBuffer::mark;
+    uint8_t* dest;
     if (into_below && n <= room(below)) {
-      std::memcpy(below->bump, start, n);
-      relink(below->bump, below->bump + n);
+      dest = below->bump;
       below->bump += n;
       into_below = room(below) >= move_floor;
-      return;
+    } else {
+      into_below = false;
+      dest = to;
+      to += n;
     }
-    into_below = false;
-    if (to != start) {
-      std::memmove(to, start, n);
-      relink(to, to + n);
+    if (dest != at) {
+      move_down(dest, at, n);
+      alloc::set_node_buffer(reinterpret_cast<SeriesBuffer*>(dest)->node, reinterpret_cast<SeriesBuffer*>(dest));
     }
-    to += n;
-  });
+    at += n;
+  }
   f->bump = to;
   if (poisoning()) std::memset(to, poison_byte, static_cast<size_t>(old_bump - to));
 }

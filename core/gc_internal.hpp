@@ -37,7 +37,8 @@ struct State {
   Callback marks[callback_capacity] = {};
   Callback sweeps[callback_capacity] = {};
 };
-State& state();
+extern State collector_state;
+inline State& state() { return collector_state; }
 
 // Whether freed and left space is filled with poison_byte: stress mode and debug builds.
 bool poisoning();

@@ -48,13 +48,14 @@ constexpr std::array<Layout, 256> built_in() {
   for (const Row& r : rows) t[static_cast<uint8_t>(r.type)] = r.layout;
   return t;
 }
-std::array<Layout, 256> table_ = built_in();  // constant-initialised: ready before any code runs
 
 }  // namespace
 
-void reset_layouts() { table_ = built_in(); }
-const Layout& layout(Type t) { return table_[static_cast<uint8_t>(t)]; }
-void set_layout(Type t, const Layout& l) { table_[static_cast<uint8_t>(t)] = l; }
-void set_mark_hook(Type t, MarkHook hook) { table_[static_cast<uint8_t>(t)].hook = hook; }
+// Constant-initialised: ready before any code runs.
+constinit std::array<Layout, 256> detail::layouts = built_in();
+
+void reset_layouts() { detail::layouts = built_in(); }
+void set_layout(Type t, const Layout& l) { detail::layouts[static_cast<uint8_t>(t)] = l; }
+void set_mark_hook(Type t, MarkHook hook) { detail::layouts[static_cast<uint8_t>(t)].hook = hook; }
 
 }  // namespace vyn::gc

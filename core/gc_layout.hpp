@@ -5,6 +5,7 @@
 // need more (an image's own resources) registers its layout or hook beside its actions.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/cell.hpp"
@@ -29,7 +30,10 @@ struct Layout {
   MarkHook hook = nullptr; // runs after the words: what the type keeps beyond them
 };
 
-const Layout& layout(Type t);
+namespace detail {
+extern std::array<Layout, 256> layouts;  // indexed by the type byte of the header
+}
+inline const Layout& layout(Type t) { return detail::layouts[static_cast<uint8_t>(t)]; }
 void set_layout(Type t, const Layout& layout);
 void set_mark_hook(Type t, MarkHook hook);
 // The table as built in, for every type; gc::init starts from it, before datatypes register.

@@ -12,6 +12,7 @@
 namespace vyn::alloc {
 
 NodeFrame** node_directory = nullptr;
+uint32_t node_directory_size = 0;
 uintptr_t* node_slots = nullptr;
 
 namespace {
@@ -62,6 +63,7 @@ uint32_t free_directory_index() {
     if (!directory[i]) return i;
   directory.push_back(nullptr);
   node_directory = directory.data();
+  node_directory_size = static_cast<uint32_t>(directory.size());
   return static_cast<uint32_t>(directory.size() - 1);
 }
 
@@ -117,13 +119,6 @@ NodeId new_node() {
 }
 
 
-NodeFrame* find_node_frame(NodeId node) {
-  uint32_t index = (node >> node_slot_bits) - 1;
-  if (node >> node_slot_bits == 0 || index >= directory.size()) return nullptr;
-  NodeFrame* f = directory[index];
-  return f && (node & ((1u << node_slot_bits) - 1)) < f->capacity ? f : nullptr;
-}
-
 
 void set_node_buffer(NodeId node, SeriesBuffer* buffer) {
   *node_slot(node) = reinterpret_cast<uintptr_t>(buffer);
@@ -146,6 +141,7 @@ void free_all_node_frames() {
   current = nullptr;
   directory.clear();
   node_directory = nullptr;
+  node_directory_size = 0;
 }
 
 }  // namespace vyn::alloc

@@ -42,8 +42,9 @@ void free_node_frame(NodeFrame* frame);
 NodeId new_node();
 void free_node(NodeId node);
 
-// The directory's frames, by index; kept in step with the directory.
+// The directory's frames, by index, and their count; kept in step with the directory.
 extern NodeFrame** node_directory;
+extern uint32_t node_directory_size;
 // The slot area, indexed by node id.
 extern uintptr_t* node_slots;
 // The slot of a node. Never allocates.
@@ -55,7 +56,12 @@ void set_node_buffer(NodeId node, SeriesBuffer* buffer);
 inline NodeFrame* node_frame_of(NodeId node) { return node_directory[(node >> node_slot_bits) - 1]; }
 // The frame of a node id, or nullptr when the id names no frame or a slot past its capacity: for
 // checks of ids that may be stale. Never allocates.
-NodeFrame* find_node_frame(NodeId node);
+inline NodeFrame* find_node_frame(NodeId node) {
+  uint32_t index = (node >> node_slot_bits) - 1;  // wraps past the size for 0
+  if (index >= node_directory_size) return nullptr;
+  NodeFrame* f = node_directory[index];
+  return f && (node & ((1u << node_slot_bits) - 1)) < f->capacity ? f : nullptr;
+}
 
 NodeFrame* node_frames();        // head of the list, in creation order
 NodeFrame* current_node_frame();

@@ -57,16 +57,29 @@ SeriesBuffer* new_big(size_t need) {
   return frame->buffer();
 }
 
-// After a collection: frames enough that the free space is at least as much as the frames
-// hold, so that the next collection comes only after that much more is made. A large live set is
-// then marked once per so many megabytes made, not at every frame filled.
-void keep_headroom() {
+size_t used_in_frames() {
+  size_t used = 0;
+  for (SeriesFrame* f = mem.series_head; f; f = f->next) used += static_cast<size_t>(f->bump - f->heap());
+  return used;
+}
+
+// After a collection: frames enough that the free space is at least as much as the frames hold,
+// so that the next collection comes only after that much more is made, and a large live set is
+// marked once per so many megabytes made, not at every frame filled. When a quarter or more of
+// what was made since the last such collection died already (short-lived values dominate, as in a
+// loop that makes a temporary text each pass), half that room: it would be filled mostly with
+// garbage, and the peak memory of a program with a large live set would be twice that set.
+void keep_headroom(size_t used_before) {
   size_t used = 0, free = 0;
   for (SeriesFrame* f = mem.series_head; f; f = f->next) {
     used += static_cast<size_t>(f->bump - f->heap());
     free += static_cast<size_t>(f->end - f->bump);
   }
-  while (free < used) {
+  size_t made = used_before > mem.used_after_collection ? used_before - mem.used_after_collection : 0;
+  size_t died = used_before > used ? used_before - used : 0;
+  mem.used_after_collection = used;
+  size_t wanted = died * 4 >= made ? used / 2 : used;
+  while (free < wanted) {
     SeriesFrame* added = new_series_frame();
     free += static_cast<size_t>(added->end - added->bump);
   }
@@ -84,8 +97,9 @@ uint8_t* carve(size_t need) {
   size_t wanted = need > frame_floor ? need : frame_floor;
   f = find_series_frame(wanted);
   if (!f && gc::enabled()) {
+    size_t used_before = used_in_frames();
     gc::collect();
-    keep_headroom();
+    keep_headroom(used_before);
     f = find_series_frame(wanted);
   }
   if (!f) {

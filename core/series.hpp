@@ -71,6 +71,8 @@ struct Memory {
   SeriesFrame* series_head = nullptr;
   SeriesFrame* series_current = nullptr;
   SeriesFrame* series_last = nullptr;
+  size_t used_after_collection = 0;  // bytes of the series frames in use after the last collection
+                                     // that found them full
   uint32_t next_frame_size = initial_series_frame;
   BigFrame* big_head = nullptr;
   uint64_t buffers_made = 0;  // every buffer ever carved or mapped: what an operation allocated
