@@ -52,12 +52,12 @@ void check_target(Parser& p, const Cell& target) {
 
 Cell value_at(Parser& p, int32_t index) {
   if (index < 0 || index >= p.tail()) return make_none();  // a paren may have cut the input
-  if (p.input->is(Type::binary)) {
+  if (p.kind == Kind::bytes) {
     Cell at = *p.input;
     set_series_head(at, index);
     return make_integer(binary::head_bytes(at)[0]);
   }
-  if (series::is_char_series(p.input->type()))
+  if (p.kind == Kind::text)
     return make_char(string::char_at(series_node(*p.input), static_cast<uint32_t>(index)));
   return block::cells(*p.input)[index];
 }
@@ -66,7 +66,7 @@ Cell value_at(Parser& p, int32_t index) {
 // input), straight into a new series of the input's unit: no action dispatch for every capture.
 Cell part_copy(Parser& p, int32_t from, int32_t to) {
   stack::Mark mark;
-  if (!block::is_any_block(p.input->type())) {
+  if (p.kind != Kind::items) {
     int32_t total = p.tail();
     int32_t start = from < 0 ? 0 : from > total ? total : from;
     int64_t count = std::min<int64_t>(int64_t{to} - from, total - start);

@@ -65,7 +65,7 @@ bool bitset_rule(Parser& p, const Cell& element, Cell& bitset) {
 // the rule would take one at a time, and the outcome is the one the rule-by-rule loop gives.
 bool repeat_bitset(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, R& outcome) {
   Cell bitset;
-  if (p.tracing || !series::is_char_series(p.input->type()) ||
+  if (p.tracing || p.kind != Kind::text ||
       !bitset_rule(p, element(block, end), bitset))
     return false;
   NodeId bits = series_node(bitset);
@@ -85,6 +85,16 @@ bool repeat_bitset(Parser& p, const Cell& block, int32_t& end, int32_t min, int3
   return true;
 }
 
+// The governed rule of a loop: a block is entered straight away when no trace is told of the
+// steps between (fetching it, matching it), which is all rule would add.
+R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
+  if (p.tracing) return rule(p, block, pos);
+  Cell v = element(block, pos);
+  if (!v.is(Type::block)) return rule(p, block, pos);
+  ++pos;
+  return match_block(p, v);
+}
+
 // any, some, opt, while and counts: end comes in at the governed rule and leaves past it (the
 // first iteration finds where the rule ends).
 R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
@@ -100,7 +110,7 @@ R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, b
   for (;;) {
     int32_t at = p.index(), length = p.tail();
     int32_t pos = start;
-    R r = rule(p, block, pos);
+    R r = sub_rule(p, block, pos);
     end = pos;
     if (r == R::brk) break;
     if (r == R::rej) { outcome = R::fail; break; }
@@ -183,7 +193,7 @@ R if_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
 }
 
 R into_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
-  if (!block::is_any_block(p.input->type())) fire(Err::script_parse_block, {*p.input});
+  if (p.kind != Kind::items) fire(Err::script_parse_block, {*p.input});
   Cell sub = pos < block_end(block) ? element(block, pos) : make_none();
   if (sub.is(Type::word)) sub = word_value(sub);
   if (!sub.is(Type::block)) fire(Err::script_parse_end, {key});
@@ -197,9 +207,11 @@ R into_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
   block::append_copy(*p.inputs, outer);
   ++p.depth;
   *p.input = item;
+  p.kind = kind_of(t);
   R r = match_block(p, sub);
   --p.depth;
   *p.input = block::cells(*p.inputs)[block::length_total(*p.inputs) - 1];
+  p.kind = Kind::items;
   block::remove_last(*p.inputs);
   grow(p, -state_cells);
   if (r == R::fail || r == R::rej) return R::fail;
@@ -463,11 +475,9 @@ R match_block(Parser& p, const Cell& block) {
   return outcome;
 }
 
-int32_t Parser::tail() const { return series::length_total(*input); }
-
-int32_t Parser::end() const {
-  int32_t t = tail();
-  return depth == 0 && limit >= 0 && limit < t ? limit : t;
+Kind kind_of(Type t) {
+  if (block::is_any_block(t)) return Kind::items;
+  return series::is_char_series(t) ? Kind::text : Kind::bytes;
 }
 
 }  // namespace vyn::parse

@@ -92,14 +92,15 @@ bool match_bytes(Parser& p, const Cell& value) {
 }  // namespace
 
 bool match_literal(Parser& p, const Cell& value) {
-  Type t = p.input->type();
-  if (block::is_any_block(t)) return match_item(p, value);
-  if (series::is_char_series(t)) return match_text(p, value);
-  return match_bytes(p, value);
+  switch (p.kind) {
+    case Kind::items: return match_item(p, value);
+    case Kind::text: return match_text(p, value);
+    default: return match_bytes(p, value);
+  }
 }
 
 bool match_type(Parser& p, const Cell& type) {
-  if (!block::is_any_block(p.input->type())) fire(Err::script_parse_unsupported);
+  if (p.kind != Kind::items) fire(Err::script_parse_unsupported);
   if (p.at_end()) return false;
   Type t = block::cells(*p.input)[p.index()].type();
   bool ok = type.is(Type::datatype) ? datatype_of(type) == t : typeset::has(type, t);

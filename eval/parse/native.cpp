@@ -87,6 +87,7 @@ Flow parse_(const Call& c) {
   p.stack_limit = parse::stack_limit(&floor);
   Cell* base = stack::top();
   p.input = stack::push(c.args[0]);
+  p.kind = parse::kind_of(p.input->type());
   if (static_cast<uint32_t>(series_head(*p.input)) > static_cast<uint32_t>(p.tail())) p.set_index(p.tail());
   p.rule_stack = block::push_only(8);
   p.inputs = block::push_only(4);

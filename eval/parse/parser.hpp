@@ -12,6 +12,7 @@
 #include "core/cell.hpp"
 #include "values/predefined.hpp"
 #include "values/series/block.hpp"
+#include "values/series/series.hpp"
 #include "values/words/word.hpp"
 
 namespace vyn::parse {
@@ -28,6 +29,10 @@ inline constexpr int max_cells = 10000;
 inline constexpr int block_cells = 2;  // cells a rule block takes on the rule stack
 inline constexpr int state_cells = 3;  // cells a rule state takes
 
+// What the current input holds: values (any block), characters or bytes.
+enum class Kind : uint8_t { items, text, bytes };
+Kind kind_of(Type t);
+
 struct Parser {
   Cell* input;        // value stack: the current input, head = index
   Cell* rule_stack;   // value stack: block of the rule blocks entered
@@ -40,6 +45,7 @@ struct Parser {
   int cells = 0;
   int depth = 0;      // into levels
   int collect_depth = 0;
+  Kind kind = Kind::items;      // of the current input; into changes it
   bool tracing = false;         // callback is a function: every step tells it
   uintptr_t stack_limit = 0;    // machine stack addresses below it are too deep (see grow)
   // Words met in the rules, by their symbol's low bits: the symbol and its keyword (none_word
@@ -53,8 +59,12 @@ struct Parser {
 
   int32_t index() const { return series_head(*input); }
   void set_index(int32_t i) { set_series_head(*input, i); }
-  int32_t tail() const;
-  int32_t end() const;  // the tail, or the /part limit on the outermost input
+  int32_t tail() const { return series::length_total(*input); }
+  // The tail, or the /part limit on the outermost input.
+  int32_t end() const {
+    int32_t t = tail();
+    return depth == 0 && limit >= 0 && limit < t ? limit : t;
+  }
   bool at_end() const { return index() >= end(); }
 };
 
