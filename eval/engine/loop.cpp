@@ -228,17 +228,22 @@ Record* unwind(Record* base, Flow f) {
   return nullptr;
 }
 
+// Type sets tested with one mask rather than a switch: the engine's hot steps branch on bits, which
+// the processor predicts far better than the jump of a switch.
+constexpr uint64_t bit(Type t) { return uint64_t{1} << static_cast<unsigned>(t); }
+constexpr uint64_t callable_types = bit(Type::native) | bit(Type::action) | bit(Type::function) | bit(Type::routine);
+constexpr uint64_t not_plain_types = callable_types | bit(Type::unset) | bit(Type::op);
+constexpr uint64_t rare_types = bit(Type::set_path) | bit(Type::get_word) | bit(Type::lit_word) |
+                                bit(Type::path) | bit(Type::get_path) | bit(Type::lit_path) | callable_types |
+                                bit(Type::op) | bit(Type::issue);
+inline bool in(uint64_t set, Type t) { return static_cast<unsigned>(t) < 64 && ((set >> static_cast<unsigned>(t)) & 1); }
+
 // A word's value when it stands for a value (interp's plain_word_at): a bound word whose value is
 // neither a callable nor unset nor an operator; never while a tracer listens.
 [[gnu::always_inline]] inline const Cell* plain_word(const Cell* v) {
   if (!v->is(Type::word) || !word::context(*v) || trace::active) return nullptr;
   const Cell* value = value_of(*v);
-  switch (value->type()) {
-    case Type::native: case Type::action: case Type::function: case Type::routine: case Type::unset:
-    case Type::op:
-      return nullptr;
-    default: return value;
-  }
+  return in(not_plain_types, value->type()) ? nullptr : value;
 }
 
 // The loop itself: the interpreter's routines as labels, their C++ calls and returns as records
@@ -267,9 +272,14 @@ block_step: {
   // eval_block_here's loop; r is the block record
   if (r->position >= r->end) {
     close_block(*r);
-    if (r->kind != RecKind::block) goto *labels[static_cast<int>(r->cont)];
-    --top;
-    goto resume;
+    if (r->kind == RecKind::block) {
+      --top;
+      goto resume;
+    }
+    if (r->cont == Cont::body_done) goto body_done;
+    if (r->cont == Cont::branch_done) goto branch_done;
+    if (r->cont == Cont::paren_done) goto paren_done;
+    goto *labels[static_cast<int>(r->cont)];
   }
   if (r->begun) stack::keep();
   signals::poll();
@@ -352,39 +362,42 @@ expression: {
   Record& b = *blk;
   int32_t position = b.position++;
   const Cell v = block::cells(b.code)[position];
-  switch (v.type()) {
-    case Type::word: {
-      const Cell* value = value_of(v);
-      switch (value->type()) {
-        case Type::native: case Type::action: case Type::function: case Type::routine:
-          // the call site's entry holds its call plan; nothing else here needs the plan
-          entry = b.plan ? entry_fast(*b.plan, position, v) : nullptr;
-          open_call(*value, v, e, entry);
-          r = top - 1;
-          goto gather;
-        case Type::unset: case Type::op: interp::word_error(v, value->type());
-        default: put(*value, e.push); goto lookahead;
-      }
-    }
-    case Type::paren:
-      open_paren(v, e);
-      r = top - 1;
-      goto block_step;
-    case Type::set_word:
-      open_set_word(v, e);
-      e = Expr{stack::top(), true, false, Cont::set_done};
-      goto expression;
-    case Type::set_path: case Type::get_word: case Type::lit_word: case Type::path: case Type::get_path:
-    case Type::lit_path: case Type::native: case Type::action: case Type::function: case Type::routine:
-    case Type::op: case Type::issue: {
-      int32_t p = b.position;
-      f = interp::single_rare(v, b.code, p, b.end, e.push, false);
-      blk->position = p;
-      if (f != Flow::normal) goto exiting;
+  Type t = v.type();
+  if (t == Type::word) {
+    const Cell* value = value_of(v);
+    Type vt = value->type();
+    if (!in(not_plain_types, vt)) [[likely]] {
+      put(*value, e.push);
       goto lookahead;
     }
-    default: put(v, e.push); goto lookahead;
+    if (in(callable_types, vt)) {
+      // the call site's entry holds its call plan; nothing else here needs the plan
+      entry = b.plan ? entry_fast(*b.plan, position, v) : nullptr;
+      open_call(*value, v, e, entry);
+      r = top - 1;
+      goto gather;
+    }
+    interp::word_error(v, vt);
   }
+  if (t == Type::paren) {
+    open_paren(v, e);
+    r = top - 1;
+    goto block_step;
+  }
+  if (t == Type::set_word) {
+    open_set_word(v, e);
+    e = Expr{stack::top(), true, false, Cont::set_done};
+    goto expression;
+  }
+  if (in(rare_types, t)) {
+    int32_t p = b.position;
+    f = interp::single_rare(v, b.code, p, b.end, e.push, false);
+    blk->position = p;
+    if (f != Flow::normal) goto exiting;
+    goto lookahead;
+  }
+  put(v, e.push);
+  goto lookahead;
 }
 
 lookahead: {
@@ -423,6 +436,8 @@ expression_done:
   // the commonest continuations by direct branches, which predict better than one shared jump
   if (e.done == Cont::next) goto next;
   if (e.done == Cont::argument_done) goto argument_done;
+  if (e.done == Cont::set_done) goto set_done;
+  if (e.done == Cont::infix_done) goto infix_done;
   goto *labels[static_cast<int>(e.done)];
 
 
@@ -445,39 +460,36 @@ gather: {
       interp::plain_missing(r->a, r->b, s.index, s.types);
       continue;
     }
-    switch (s.op) {
-      case ArgOp::evaluated: {
-        // a value that stands for itself, or a word's plain value: pushed here, and when a word
-        // follows, the operators after it taken from there
-        const Cell* at = block::cells(b.code) + b.position;
-        const Cell* v = interp::inert_at(at, b.position, b.end);
-        if (v) {
-          stack::push(*v);
-          ++b.position;
-          break;
-        }
-        if ((v = plain_word(at))) {
-          Cell* start = stack::push(*v);
-          ++b.position;
-          if (b.position >= b.end || !block::cells(b.code)[b.position].is(Type::word)) break;
+    if (s.op == ArgOp::evaluated) [[likely]] {
+      // a value that stands for itself, or a word's plain value: pushed here, and when a word
+      // follows, the operators after it taken from there
+      const Cell* at = block::cells(b.code) + b.position;
+      const Cell* v = interp::inert_at(at, b.position, b.end);
+      if (v) {
+        stack::push(*v);
+        ++b.position;
+      } else if ((v = plain_word(at))) {
+        Cell* start = stack::push(*v);
+        ++b.position;
+        if (b.position < b.end && block::cells(b.code)[b.position].is(Type::word)) {
           r->step = i;
           r->stage = CallStage::argument;
           e = Expr{start, true, false, Cont::argument_done};
           goto lookahead;
         }
+      } else {
         r->step = i;
         r->stage = CallStage::argument;
         e = Expr{stack::top(), true, false, Cont::argument_done};
         goto expression;
       }
-      case ArgOp::literal: stack::push(block::cells(b.code)[b.position++]); break;
-      default: {
-        int32_t p = b.position;
-        f = interp::plain_quoted(b.code, p, b.end);
-        blk->position = p;
-        if (f != Flow::normal) goto exiting;
-        break;
-      }
+    } else if (s.op == ArgOp::literal) {
+      stack::push(block::cells(b.code)[b.position++]);
+    } else {
+      int32_t p = b.position;
+      f = interp::plain_quoted(b.code, p, b.end);
+      blk->position = p;
+      if (f != Flow::normal) goto exiting;
     }
     check_argument(*r, s);
   }
@@ -486,18 +498,53 @@ gather: {
 
 invoke: {
   Cell* a = stack::arguments();
-  switch (r->a.type()) {
-    case Type::native: {
-      Special s = r->call->special;
-      if (s == Special::none || trace::enabled) break;
+  Type callee = r->a.type();
+  if (callee == Type::function) {
+    // call_function for an interpreted function, its body run in this loop
+    int32_t locals = r->call->locals;
+    if (locals > 0) {
+      stack::push(make_logic(false));
+      for (int32_t i = 1; i < locals; ++i) stack::push(make_none());
+    }
+    if (function::entry_of(r->a) || trace::enabled) {
+      f = interp::call_function(r->a, 0, r->b, interp::ordinary);
+      if (f != Flow::normal) goto exiting;
+      e = waiting(*r);
+      finish_call(*r);
+      goto lookahead;
+    }
+    stack::set_context_values(function::context_of(r->a), stack::index_of(stack::arguments()) + 1);
+    stack::set_frame_flag(true);
+    Cell body = function::companion(r->a)[function::Companion::body];
+    if (!body.is(Type::block)) {
+      stack::set_frame_flag(false);
+      e = waiting(*r);
+      finish_call(*r);
+      goto lookahead;
+    }
+    stack::mark_eval(&body_word());
+    stack::push_unset();
+    r->stage = CallStage::body;
+    r->cont = Cont::body_done;
+    open_block_in(*r, body);
+    goto block_step;
+  }
+  if (callee == Type::routine) {
+    f = interp::exec_routine(r->a, r->b);
+    if (f != Flow::normal) goto exiting;
+    e = waiting(*r);
+    finish_call(*r);
+    goto lookahead;
+  }
+  if (callee == Type::native) {
+    Special s = r->call->special;
+    if (s != Special::none && !trace::enabled) {
       if (s >= Special::while_) goto loop_open;
       // if, unless and either as their natives do it, the branch run in this loop
       Cell* chosen;
-      switch (s) {
-        case Special::if_: chosen = logic::falsy(a[0]) ? nullptr : &a[1]; break;
-        case Special::unless: chosen = logic::truthy(a[0]) ? nullptr : &a[1]; break;
-        default: chosen = logic::result_true() ? &a[1] : &a[2]; break;
-      }
+      if (s == Special::either) chosen = logic::result_true() ? &a[1] : &a[2];
+      else if (s == Special::if_) chosen = logic::falsy(a[0]) ? nullptr : &a[1];
+      else chosen = logic::truthy(a[0]) ? nullptr : &a[1];
       if (!chosen) {
         a[0] = make_none();
         e = waiting(*r);
@@ -507,43 +554,6 @@ invoke: {
       r->stage = CallStage::branch;
       r->cont = Cont::branch_done;
       open_block_in(*r, *chosen);
-      goto block_step;
-    }
-    case Type::action: break;
-    case Type::routine:
-      f = interp::exec_routine(r->a, r->b);
-      if (f != Flow::normal) goto exiting;
-      e = waiting(*r);
-      finish_call(*r);
-      goto lookahead;
-    default: {
-      // call_function for an interpreted function, its body run in this loop
-      int32_t locals = r->call->locals;
-      if (locals > 0) {
-        stack::push(make_logic(false));
-        for (int32_t i = 1; i < locals; ++i) stack::push(make_none());
-      }
-      if (function::entry_of(r->a) || trace::enabled) {
-        f = interp::call_function(r->a, 0, r->b, interp::ordinary);
-        if (f != Flow::normal) goto exiting;
-        e = waiting(*r);
-        finish_call(*r);
-        goto lookahead;
-      }
-      stack::set_context_values(function::context_of(r->a), stack::index_of(stack::arguments()) + 1);
-      stack::set_frame_flag(true);
-      Cell body = function::companion(r->a)[function::Companion::body];
-      if (!body.is(Type::block)) {
-        stack::set_frame_flag(false);
-        e = waiting(*r);
-        finish_call(*r);
-        goto lookahead;
-      }
-      stack::mark_eval(&body_word());
-      stack::push_unset();
-      r->stage = CallStage::body;
-      r->cont = Cont::body_done;
-      open_block_in(*r, body);
       goto block_step;
     }
   }
