@@ -139,35 +139,26 @@ namespace {
 // take the short road.
 [[nodiscard, gnu::always_inline]] inline Flow single(Cell code, int32_t& position, int32_t end, bool push, bool literal_functions) {
   const Cell v = block::cells(code)[position++];
-  switch (v.type()) {
-    case Type::word: {
-      const Cell* value = word::value_cell(v);
-      switch (value->type()) {
-        case Type::native: case Type::action:
-          if (!literal_functions) return eval_native_word_call(*value, v, code, position, end, push);
-          break;
-        case Type::function:
-          if (!literal_functions) return eval_function_word_call(*value, v, code, position, end, push);
-          break;
-        case Type::routine:
-          if (!literal_functions) return eval_word_call(*value, v, code, position, end, push);
-          break;
-        case Type::unset: case Type::op: word_error(v, value->type());
-        default: break;
-      }
-      put(*value, push);
-      return Flow::normal;
+  Type t = v.type();
+  if (t == Type::word) {
+    const Cell* value = word::value_cell(v);
+    Type vt = value->type();
+    if (in(not_plain_types, vt) && !literal_functions) [[unlikely]] {
+      if (vt == Type::function) return eval_function_word_call(*value, v, code, position, end, push);
+      if (vt == Type::native || vt == Type::action)
+        return eval_native_word_call(*value, v, code, position, end, push);
+      if (vt == Type::routine) return eval_word_call(*value, v, code, position, end, push);
+      word_error(v, vt);
     }
-    case Type::paren: return paren(v, push);
-    case Type::set_word: return set_word(v, code, position, end, push);
-    case Type::set_path: case Type::get_word: case Type::lit_word:
-    case Type::path: case Type::get_path: case Type::lit_path: case Type::native: case Type::action:
-    case Type::function: case Type::routine: case Type::op: case Type::issue:
-      return single_rare(v, code, position, end, push, literal_functions);
-    default:
-      put(v, push);
-      return Flow::normal;
+    if (literal_functions && (vt == Type::unset || vt == Type::op)) word_error(v, vt);
+    put(*value, push);
+    return Flow::normal;
   }
+  if (t == Type::paren) return paren(v, push);
+  if (t == Type::set_word) return set_word(v, code, position, end, push);
+  if (in(rare_types, t)) return single_rare(v, code, position, end, push, literal_functions);
+  put(v, push);
+  return Flow::normal;
 }
 
 // An infix call: the left operand is at start, the operator's right operand follows in the code.

@@ -13,6 +13,22 @@
 
 namespace vyn::interp {
 
+// Type sets tested with one mask rather than a switch: the evaluators' hot steps branch on bits,
+// which the processor predicts far better than the indexed jump of a switch.
+constexpr uint64_t type_bit(Type t) { return uint64_t{1} << static_cast<unsigned>(t); }
+inline constexpr uint64_t callable_types =
+    type_bit(Type::native) | type_bit(Type::action) | type_bit(Type::function) | type_bit(Type::routine);
+// a word whose value is one of these does not stand for that value
+inline constexpr uint64_t not_plain_types = callable_types | type_bit(Type::unset) | type_bit(Type::op);
+// first values that take the general routine (single_rare)
+inline constexpr uint64_t rare_types = type_bit(Type::set_path) | type_bit(Type::get_word) |
+                                       type_bit(Type::lit_word) | type_bit(Type::path) |
+                                       type_bit(Type::get_path) | type_bit(Type::lit_path) | callable_types |
+                                       type_bit(Type::op) | type_bit(Type::issue);
+inline bool in(uint64_t set, Type t) {
+  return static_cast<unsigned>(t) < 64 && ((set >> static_cast<unsigned>(t)) & 1);
+}
+
 // Whether the next value is a word whose value is an operator; the operator goes to op. A word
 // not yet looked up has its index found and stored back.
 inline bool infix_operator(const Cell& code, int32_t position, int32_t end, Cell* op) {

@@ -228,15 +228,10 @@ Record* unwind(Record* base, Flow f) {
   return nullptr;
 }
 
-// Type sets tested with one mask rather than a switch: the engine's hot steps branch on bits, which
-// the processor predicts far better than the jump of a switch.
-constexpr uint64_t bit(Type t) { return uint64_t{1} << static_cast<unsigned>(t); }
-constexpr uint64_t callable_types = bit(Type::native) | bit(Type::action) | bit(Type::function) | bit(Type::routine);
-constexpr uint64_t not_plain_types = callable_types | bit(Type::unset) | bit(Type::op);
-constexpr uint64_t rare_types = bit(Type::set_path) | bit(Type::get_word) | bit(Type::lit_word) |
-                                bit(Type::path) | bit(Type::get_path) | bit(Type::lit_path) | callable_types |
-                                bit(Type::op) | bit(Type::issue);
-inline bool in(uint64_t set, Type t) { return static_cast<unsigned>(t) < 64 && ((set >> static_cast<unsigned>(t)) & 1); }
+using interp::callable_types;
+using interp::in;
+using interp::not_plain_types;
+using interp::rare_types;
 
 // A word's value when it stands for a value (interp's plain_word_at): a bound word whose value is
 // neither a callable nor unset nor an operator; never while a tracer listens.
