@@ -211,10 +211,12 @@ void init() {
 namespace {
 
 // eval_expression after its first value: the operators that follow it.
-[[gnu::always_inline]] inline Flow lookahead(Cell code, int32_t& position, int32_t end, bool push, Cell* start) {
+// With known, the first operator was found already (it is op).
+[[gnu::always_inline]] inline Flow lookahead(Cell code, int32_t& position, int32_t end, bool push, Cell* start,
+                                             bool known = false, Cell op = Cell{}) {
   Flow f;
-  Cell op;
-  while (infix_operator(code, position, end, &op)) {
+  while (known || infix_operator(code, position, end, &op)) {
+    known = false;
     if (integer_step(op, code, position, end, push ? start : stack::arguments())) continue;
     Cell name = *at(code, position++);
     if (trace::active) [[unlikely]] trace::fire(trace::fetch, code, position - 1, name, make_none());
@@ -282,8 +284,8 @@ Flow eval_block_here(Cell block) {
   return Flow::normal;
 }
 
-Flow infix_tail(Cell code, int32_t& position, int32_t end, bool push, Cell* start) {
-  return lookahead(code, position, end, push, start);
+Flow infix_tail_from(const Cell& op, Cell code, int32_t& position, int32_t end, Cell* start) {
+  return lookahead(code, position, end, true, start, true, op);
 }
 
 Flow eval_next(Cell code, int32_t& position, int32_t end, bool push) {

@@ -548,10 +548,17 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
           const Cell* at = block::cells(code) + position;
           const Cell* v = inert_at(at, position, end);
           if (!v && (v = plain_word_at(at)) && position + 1 < end && at[1].is(Type::word)) {
-            // operators may follow: the expression goes on from its first value
+            // operators may follow: the expression goes on from its first value. Most often the
+            // word after is the next argument, not an operator, and the lookahead's own first test
+            // says so here without the call (no tracer listens: plain_word_at answered).
             Cell* start = stack::push(*v);
             ++position;
-            Flow f = infix_tail(code, position, end, true, start);
+            Cell op;
+            if (!infix_operator(code, position, end, &op)) {
+              if (!typeset::has(*e, start->type())) plain_type_error(callable, name, i, *start);
+              break;
+            }
+            Flow f = infix_tail_from(op, code, position, end, start);
             if (f != Flow::normal) return f;
             check_plain(callable, name, list, i);
             entries = block::cells(list);
