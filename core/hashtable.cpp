@@ -9,6 +9,7 @@
 #include "core/hash.hpp"
 #include "core/hashtable_compare.hpp"
 #include "core/hashtable_internal.hpp"
+#include "core/hashtable_recent.hpp"
 #include "core/typed_array.hpp"
 #include "core/stack.hpp"
 #include "core/compare_ops.hpp"
@@ -54,17 +55,32 @@ NodeId copy_word_table(Cell context) {
 
 // The live entry of a kind 1 or 2 table that matches key under op, or nullptr. Never allocates.
 // A wide bucket whose tag is the key's answers without the entry's cell being read.
-Cell* find_unique(const Record* r, const Cell& key_cell, int op, uint32_t* hash = nullptr) {
-  Lookup key = lookup_of(key_cell);
-  if (hash) *hash = key.hash;
+Cell* probe_unique(const Record* r, const Lookup& key, int op) {
   Cell* cells = cells_of(r->values);
   Slots sl = slots_of(r);
   Tag tag = sl.wide() && op != cmp::same ? key.tag : Tag{};
   return probe_find(sl, key.hash, r->buckets, [&](int32_t at, uint32_t i) -> Cell* {
     Cell* e = cells + at;
     if (tag && sl.tag(i) == tag) return e;
-    return e->type() == key_cell.type() && matches(*e, key, op) ? e : nullptr;
+    return e->type() == key.cell.type() && matches(*e, key, op) ? e : nullptr;
   });
+}
+
+// probe_unique for a key, answering its hash too. A short text looked up in a map! table again,
+// with nothing changed since, takes the answer and hash remembered (hashtable_recent.hpp).
+Cell* find_unique(NodeId table, const Cell& key_cell, int op, uint32_t* hash = nullptr) {
+  const Record* r = record(table);
+  Lookup key = unhashed_lookup_of(key_cell);
+  bool short_text = key.tag && op != cmp::same && r->kind == static_cast<int32_t>(Kind::map);
+  if (short_text && recent.holds(table, op, key.tag)) {
+    if (hash) *hash = recent.hash;
+    return recent.at < 0 ? nullptr : cells_of(r->values) + recent.at;
+  }
+  hash_lookup(key);
+  if (hash) *hash = key.hash;
+  Cell* found = probe_unique(r, key, op);
+  if (short_text) remember(table, op, key, found ? static_cast<int32_t>(found - cells_of(r->values)) : -1);
+  return found;
 }
 
 // Kind 1: indexes the key of the pair at p, or folds the pair into an earlier equal key (which
@@ -76,6 +92,7 @@ bool put_pair(NodeId table, int32_t p) {
   Cell* cells = cells_of(values);
   found[1] = cells[p + 1];
   SeriesBuffer* b = buffer_of(values);
+  note_change();  // the later entries move
   std::memmove(cells + p, cells + p + 2, b->tail - (p + 2) * sizeof(Cell));
   b->tail -= 2 * sizeof(Cell);
   return true;
@@ -135,7 +152,10 @@ Slots slots_of(const Record* r) {
   return {buffer_of(r->keys)->data(), static_cast<uint32_t>(r->buckets - 1), stride};
 }
 
-void empty_slots(NodeId table) { array::fill(record(table)->keys, slot_fill); }
+void empty_slots(NodeId table) {
+  note_change();
+  array::fill(record(table)->keys, slot_fill);
+}
 
 uint32_t current_epoch() { return gc::stats().cycles + 1; }
 
@@ -151,6 +171,7 @@ bool same_key(const Cell& a, const Cell& b, int op) {
 }
 
 void renew_array(NodeId table, NodeId Record::*field, uint32_t bytes, uint8_t byte, uint32_t unit) {
+  note_change();
   NodeId node = record(table)->*field;
   // a big array grows in its own frame: no new frame, and the pages it has are not faulted again
   if (node && buffer_of(node)->size < bytes && (buffer_of(node)->flags & SeriesBuffer::big))
@@ -242,8 +263,8 @@ Cell* find(NodeId table, const Cell& key_ref, int32_t start, int32_t skip, int o
       return find_hash(table, key, start, skip, op, last, reverse);
     case Kind::map:
       if (is_word(key.type())) key.set_type(Type::set_word);  // map! keys are set-words
-      return find_unique(r, key, op);
-    case Kind::symbols: return find_unique(r, key, op);
+      return find_unique(table, key, op);
+    case Kind::symbols: return find_unique(table, key, op);
     default: return nullptr;  // record tables are searched through get_key
   }
 }
@@ -253,7 +274,7 @@ Cell* find_unique(NodeId table, const Cell& key_ref, int op, uint32_t& hash) {
   const Record* r = record(table);
   assert(r->kind == static_cast<int32_t>(Kind::map) || r->kind == static_cast<int32_t>(Kind::symbols));
   if (r->kind == static_cast<int32_t>(Kind::map) && is_word(key.type())) key.set_type(Type::set_word);
-  return find_unique(r, key, op, &hash);
+  return find_unique(table, key, op, &hash);
 }
 
 Cell* put_hashed(NodeId table, Cell* cell, uint32_t hash) {
@@ -311,6 +332,7 @@ void remove_position(NodeId table, int32_t position) {
 }
 
 NodeId copy(NodeId table, NodeId block) {
+  note_change();
   stack::Mark mark;
   stack::push(make_series(Type::block, block));
   NodeId fresh = array::copy(table);
@@ -333,6 +355,7 @@ NodeId copy(NodeId table, NodeId block) {
 }
 
 void clear(NodeId table) {
+  note_change();
   Record* r = record(table);
   r->live = r->occupied = 0;
   if (r->kind > static_cast<int32_t>(Kind::symbols)) array::fill(r->flags, all_empty);

@@ -122,6 +122,10 @@ Cell* put_key(NodeId table, uint32_t key);
 Cell* get_key(NodeId table, uint32_t key);
 Cell* remove_key(NodeId table, uint32_t key);
 
+// Ends every remembered look-up, for a heap whose tables were rewritten wholesale (a replayed
+// start-up heap).
+void forget_lookups();
+
 // An empty hook entry.
 void noop(Cell*);
 

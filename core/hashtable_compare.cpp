@@ -184,10 +184,11 @@ uint64_t short_bytes(const uint8_t* p, uint32_t count) {
   return uint64_t{p[0]} | uint64_t{p[count / 2]} << (8 * (count / 2)) | uint64_t{p[count - 1]} << (8 * (count - 1));
 }
 
-Tag tag_of(Type t, const uint8_t* p, uint32_t count) {
+// code: text_code of the text's type.
+Tag tag_of(uint64_t code, const uint8_t* p, uint32_t count) {
   if (count > 15) return {};
   // little-endian: the type and count in the first byte, the first character in the second
-  uint64_t head = text_code(t) << 4 | count;
+  uint64_t head = code << 4 | count;
   if (count <= 7) return {head | short_bytes(p, count) << 8, 0};
   uint64_t first, last;  // the first eight characters, and the last eight
   std::memcpy(&first, p, 8);
@@ -199,14 +200,26 @@ Tag tag_of(Type t, const uint8_t* p, uint32_t count) {
 
 Tag text_tag(const Cell& key) {
   Units u;
-  return is_text(key.type()) && latin1_units(key, u) ? tag_of(key.type(), u.p, u.count) : Tag{};
+  return is_text(key.type()) && latin1_units(key, u) ? tag_of(text_code(key.type()), u.p, u.count) : Tag{};
+}
+
+// On the path of every map! look-up: one switch on the type, the units read in place.
+Lookup unhashed_lookup_of(const Cell& key) {
+  uint64_t code = text_code(key.type());
+  if (!code) return {key, 0, nullptr, 0, {}};
+  SeriesBuffer* b = buffer_of(series_node(key));
+  if (b->unit() != 1) return {key, 0, nullptr, 0, {}};
+  uint32_t head = series_head(key) < 0 ? 0 : static_cast<uint32_t>(series_head(key));
+  if (head > b->tail) head = b->tail;
+  const uint8_t* p = b->data() + head;
+  uint32_t count = b->tail - head;
+  return {key, 0, p, count, tag_of(code, p, count)};
 }
 
 Lookup lookup_of(const Cell& key) {
-  Units u;
-  if (is_text(key.type()) && latin1_units(key, u))
-    return {key, hash::latin1(u.p, u.count, false), u.p, u.count, tag_of(key.type(), u.p, u.count)};
-  return {key, hash::value(key, false)};
+  Lookup l = unhashed_lookup_of(key);
+  hash_lookup(l);
+  return l;
 }
 
 bool matches(const Cell& entry, const Lookup& key, int op) {
@@ -225,6 +238,9 @@ int compare_cells(const Cell& a, const Cell& b, int op) {
   return fn(&x, &y, op);
 }
 
-void set_compare_lookup(CompareLookup lookup) { entry_of = lookup ? lookup : no_entry; }
+void set_compare_lookup(CompareLookup lookup) {
+  note_change();  // a remembered look-up may have compared by the old entries
+  entry_of = lookup ? lookup : no_entry;
+}
 
 }  // namespace vyn::hashtable

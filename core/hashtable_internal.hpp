@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "core/cell.hpp"
+#include "core/hash.hpp"
 #include "core/hashtable.hpp"
 #include "core/series.hpp"
 
@@ -89,6 +90,10 @@ struct Tag {
   explicit operator bool() const { return lo != 0; }
 };
 
+// Counts the changes to tables that could alter a look-up's answer (hashtable_recent.hpp).
+extern uint64_t changes;
+inline void note_change() { ++changes; }
+
 // A raw view of a value table's buckets. Never held across an allocation.
 struct Slots {
   uint8_t* base;
@@ -107,8 +112,12 @@ struct Slots {
     int32_t k = at(i).key;
     return k == empty_key ? empty : k == deleted_key ? deleted : live;
   }
-  void remove(uint32_t i) { at(i).key = deleted_key; }
+  void remove(uint32_t i) {
+    note_change();
+    at(i).key = deleted_key;
+  }
   void take(uint32_t i, int32_t key, uint32_t hash, Tag tag = {}) {
+    note_change();
     at(i) = {key, hash};
     if (wide()) std::memcpy(base + size_t{i} * stride + slot_size, &tag, sizeof tag);
   }
@@ -235,6 +244,12 @@ struct Lookup {
   Tag tag;  // text_tag of the key
 };
 Lookup lookup_of(const Cell& key);  // never allocates
+// The same in two steps, for a look-up that may find the hash elsewhere: all but the hash (0),
+// then the hash. Neither allocates.
+Lookup unhashed_lookup_of(const Cell& key);
+inline void hash_lookup(Lookup& key) {
+  key.hash = key.latin1 ? hash::latin1(key.latin1, key.length, false) : hash::value(key.cell, false);
+}
 // The tag of a key (see Tag). Never allocates.
 Tag text_tag(const Cell& key);
 // Whether an entry of the key's type matches it under op (see same_key). Never allocates.

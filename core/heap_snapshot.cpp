@@ -6,6 +6,7 @@
 
 #include "core/error.hpp"
 #include "core/gc.hpp"
+#include "core/hashtable.hpp"
 #include "core/node.hpp"
 #include "core/os_frame.hpp"
 #include "core/series.hpp"
@@ -395,6 +396,7 @@ bool apply(const uint8_t* record, size_t n, uint64_t extra, std::string_view& at
   // From here the heap changes: a record that matched the fingerprint but does not fit the heap
   // was made by another build, and the start-up cannot go on.
   if (!place_frames(p) || !place_buffers(p)) fire(Err::internal_no_memory);
+  hashtable::forget_lookups();  // the replayed buffers may be tables, changed behind their back
   return true;
 }
 

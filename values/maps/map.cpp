@@ -62,12 +62,9 @@ bool valid_key(Type t) {
   }
 }
 
-int lookup_op(bool case_, bool same) {
-  return same ? cmp::same : case_ ? cmp::strict_equal : cmp::equal;
-}
-
 int32_t find_key(const Cell& m, const Cell& key, int op) {
-  Cell* found = hashtable::find(table_node(m), key, 0, 1, op, false, false);
+  uint32_t hash;
+  Cell* found = hashtable::find_unique(table_node(m), key, op, hash);
   return found ? static_cast<int32_t>(found - entries(m)) : -1;
 }
 

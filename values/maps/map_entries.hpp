@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "core/compare_ops.hpp"
 #include "core/series.hpp"
 #include "values/action_sigs.hpp"
 #include "values/maps/map.hpp"
@@ -23,7 +24,7 @@ inline bool is_word_key(Type t) {
   return t == Type::word || t == Type::set_word || t == Type::lit_word || t == Type::get_word;
 }
 // The comparison op of a lookup: same? with same, strict-equal? with case_, else equal?.
-int lookup_op(bool case_, bool same);
+inline int lookup_op(bool case_, bool same) { return same ? cmp::same : case_ ? cmp::strict_equal : cmp::equal; }
 // The position of the key matching key under op, absent pairs included, or -1. Never allocates.
 int32_t find_key(const Cell& m, const Cell& key, int op);
 // Raises script/invalid-path (path, the key's datatype) unless the key's type may be a key.

@@ -449,6 +449,23 @@ TEST_F(HashTable, ResizingAMapCountsItsRemovedPairs) {
   for (int32_t i = 0; i < 6; ++i) ASSERT_EQ(at(*m, find(*m, make_integer(i * 10))), 2 * i);
 }
 
+// A look-up repeated with nothing but the table changed between (filled here without a look-up,
+// which a script cannot do) answers from the table as it is now.
+TEST_F(HashTable, ARepeatedLookUpSeesTheTableRefilled) {
+  Cell* m = map_of({text("x"), make_integer(0), text("abc"), make_integer(1)});
+  ASSERT_EQ(found_at(*m, text("abc")), 2);
+  hashtable::clear(m->w3);
+  for (const char* k : {"ABC", "abc"}) {
+    Cell key = text(k);  // made first: making it may move the map's block
+    Cell* c = block::alloc_tail(*m);
+    *c = key;
+    *block::alloc_tail(*m) = make_integer(0);
+    hashtable::put(m->w3, block::cells(*m) + count(*m) - 2);
+  }
+  EXPECT_EQ(found_at(*m, text("abc")), 0);  // the case variant stored first
+  EXPECT_EQ(found_at(*m, text("abc"), 0, strict), 2);
+}
+
 TEST_F(HashTable, FindNextWalksEveryEqualKey) {
   Cell* m = map_of({text("x"), make_integer(1), text("X"), make_integer(2), text("y"), make_integer(3)});
   hashtable::Cursor cursor;
