@@ -11,7 +11,13 @@
 
 namespace vyn::stack {
 
-inline constexpr int frame_capacity = 12000;
+// The fuzzing build takes fewer: a recursion into the limit then stays within the C++ stack depth
+// the address sanitizer can follow through an exception (it gives up on deeper stacks and then
+// reports errors that are not there).
+#ifndef VYN_FRAME_CAPACITY
+#define VYN_FRAME_CAPACITY 12000
+#endif
+inline constexpr int frame_capacity = VYN_FRAME_CAPACITY;
 
 // Five 32-bit words. Stack positions are kept as value-stack indexes, not addresses.
 struct CallFrame {

@@ -6,8 +6,11 @@
 // recursion that runs into the stack limit. The block runs once on the interpreter and once on the
 // engine (its verifier on), each time from the same start; the molded answer (an error with its
 // near, where and stack), the words' values afterwards and the recursion's depth must be the same.
-// Every loop and recursion the tokens can make ends soon, whatever they rebind: f stops past 12
-// and the while loop counts with natives no token rebinds.
+// The loops and recursions the prelude makes end soon, whatever the tokens rebind: f stops past 12
+// and the while loop counts with natives no token rebinds. A block the tokens store in a word and
+// then run from itself (`a: [try a ...]`) would recurse into the frame limit and, run again at
+// each level as the tries return (`repeat n 2 a`), take time exponential in the depth: inputs
+// that store a block literal in a, b, c or n are left out (`code` is the block the tokens change).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,6 +54,24 @@ const char* const tokens[] = {
     "\"s\"", "[1 2]", "reduce", "compose", "do", "quote", "x/y", "f 10", "(f n)", "n - 1",
 };
 
+// Whether the input stores a block literal in one of the prelude's words, directly or through
+// other set-words and parens (`b: a: [`, `a: ([`).
+template <size_t N>
+bool stores_block(const char* const (&tokens)[N], const uint8_t* data, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    std::string_view t = tokens[data[i] % N];
+    if (t != "a:" && t != "b:" && t != "c:" && t != "n:") continue;
+    size_t k = i + 1;
+    while (k < size) {
+      std::string_view next = tokens[data[k] % N];
+      if (next != "(" && (next.size() < 2 || next.back() != ':')) break;
+      ++k;
+    }
+    if (k < size && std::string_view(tokens[data[k] % N]) == "[") return true;
+  }
+  return false;
+}
+
 std::string pass(const std::string& body, const char* result) {
   std::string text(restore);
   text += prelude;
@@ -68,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const uint8_t none[1] = {0};
   static bool ready = (vyn::fuzz::run_script(driver, none, 0), true);
   (void)ready;
-  if (size > 96) return 0;
+  if (size > 96 || stores_block(tokens, data, size)) return 0;
   std::string body = vyn::fuzz::token_block(tokens, data, size);
   bool on = vyn::engine::on, verify = vyn::engine::verify;
   vyn::engine::on = false;
