@@ -45,7 +45,7 @@ inline constexpr int apply_positional = 1, apply_named = 2, apply_single = 4;
                                            int32_t end, bool push);
 
 // The value as the expression's result: pushed, or stored in the current frame's result slot.
-inline void put(const Cell& value, bool push) {
+[[gnu::always_inline]] inline void put(const Cell& value, bool push) {
   if (push) stack::push(value);
   else *stack::arguments() = value;
   if (trace::active) [[unlikely]] trace::pushed(value);

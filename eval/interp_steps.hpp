@@ -101,19 +101,25 @@ inline const Cell* inert_argument(const Cell& code, int32_t position, int32_t en
   return inert_at(block::cells(code) + position, position, end);
 }
 
+// A word's value cell (word::value_cell) with its common case always in line: bound, its index
+// known, its context's values in a block or a running call's frame.
+[[gnu::always_inline]] inline const Cell* word_value(const Cell& w) {
+  NodeId ctx = word::context(w);
+  int32_t index = word::index(w);
+  if (ctx && index >= 0) [[likely]] {
+    if (const Cell* values = context::values(ctx)) return values + index;
+  }
+  return word::value_cell(w);
+}
+
 // The value of the word at position when it stands for a value: a bound word whose value is
 // neither a callable nor unset nor an operator, which is what the evaluator's first step pushes
 // for it (the look-up is the one the evaluator makes, so an index found on the way is kept). Never
 // while a tracer listens.
 inline const Cell* plain_word_at(const Cell* v) {
   if (!v->is(Type::word) || !word::context(*v) || trace::active) return nullptr;
-  const Cell* value = word::value_cell(*v);
-  switch (value->type()) {
-    case Type::native: case Type::action: case Type::function: case Type::routine: case Type::unset:
-    case Type::op:
-      return nullptr;
-    default: return value;
-  }
+  const Cell* value = word_value(*v);
+  return in(not_plain_types, value->type()) ? nullptr : value;
 }
 
 }  // namespace vyn::interp

@@ -64,27 +64,6 @@ void mark_records(void*) {
   return r;
 }
 
-// The expression's value: pushed, or stored in the current frame's result slot (interp::put).
-[[gnu::always_inline]] inline void put(const Cell& value, bool push) {
-  if (push) stack::push(value);
-  else *stack::arguments() = value;
-  if (trace::active) [[unlikely]] trace::pushed(value);
-}
-
-// A word's value cell (word::value_cell), its common case in line: bound, its index known, its
-// context's values in a block or in a running call's frame.
-[[gnu::always_inline]] inline const Cell* value_of(const Cell& w) {
-  NodeId ctx = word::context(w);
-  int32_t index = word::index(w);
-  if (ctx && index >= 0) [[likely]] {
-    const Cell& h = *context::header_cell(ctx);
-    uint32_t values = context::values_in(h);
-    if (!context::stack_in(h)) return reinterpret_cast<const Cell*>(buffer_of(values)->data()) + index;
-    if (values) return stack::at_index(values - 1) + index;
-  }
-  return word::value_cell(w);
-}
-
 const Cell& body_word() { return predefined::word(predefined::W::body); }
 
 // eval_block_here up to its first expression, the block run in record r (which must be on top
@@ -231,15 +210,10 @@ Record* unwind(Record* base, Flow f) {
 using interp::callable_types;
 using interp::in;
 using interp::not_plain_types;
+using interp::plain_word_at;
+using interp::put;
 using interp::rare_types;
-
-// A word's value when it stands for a value (interp's plain_word_at): a bound word whose value is
-// neither a callable nor unset nor an operator; never while a tracer listens.
-[[gnu::always_inline]] inline const Cell* plain_word(const Cell* v) {
-  if (!v->is(Type::word) || !word::context(*v) || trace::active) return nullptr;
-  const Cell* value = value_of(*v);
-  return in(not_plain_types, value->type()) ? nullptr : value;
-}
+using interp::word_value;
 
 // The loop itself: the interpreter's routines as labels, their C++ calls and returns as records
 // pushed and popped. `e` is the expression under way: once its value is complete the loop goes on
@@ -359,7 +333,7 @@ expression: {
   const Cell v = block::cells(b.code)[position];
   Type t = v.type();
   if (t == Type::word) {
-    const Cell* value = value_of(v);
+    const Cell* value = word_value(v);
     Type vt = value->type();
     if (!in(not_plain_types, vt)) [[likely]] {
       put(*value, e.push);
@@ -463,7 +437,7 @@ gather: {
       if (v) {
         stack::push(*v);
         ++b.position;
-      } else if ((v = plain_word(at))) {
+      } else if ((v = plain_word_at(at))) {
         Cell* start = stack::push(*v);
         ++b.position;
         if (b.position < b.end && block::cells(b.code)[b.position].is(Type::word)) {
