@@ -143,14 +143,14 @@ namespace {
   if (t == Type::word) {
     const Cell* value = word::value_cell(v);
     Type vt = value->type();
-    if (in(not_plain_types, vt) && !literal_functions) [[unlikely]] {
-      if (vt == Type::function) return eval_function_word_call(*value, v, code, position, end, push);
-      if (vt == Type::native || vt == Type::action)
+    if (in(not_plain_types, vt)) [[unlikely]] {
+      if (!in(callable_types, vt)) word_error(v, vt);  // unset! or op!
+      if (!literal_functions) {
+        if (vt == Type::function) return eval_function_word_call(*value, v, code, position, end, push);
+        if (vt == Type::routine) return eval_word_call(*value, v, code, position, end, push);
         return eval_native_word_call(*value, v, code, position, end, push);
-      if (vt == Type::routine) return eval_word_call(*value, v, code, position, end, push);
-      word_error(v, vt);
+      }
     }
-    if (literal_functions && (vt == Type::unset || vt == Type::op)) word_error(v, vt);
     put(*value, push);
     return Flow::normal;
   }
