@@ -33,11 +33,14 @@ fz-report: func [how v m back] [
 ]
 ; left out: a ref! in a path takes the slashes after it, so a path holding a ref! before its last
 ; element has no literal form; a word that starts with "." and a digit is read only as a path
-; element (d/.3.4), elsewhere that text is a number; a block or map holding either is left out too
+; element (d/.3.4), elsewhere that text is a number; the lexer reads "=:" as no value (so a map
+; keyed by the word = molds as text that does not load); a block or map holding any of these is
+; left out too
 fz-known?: func [v m /local p w] [
     if any [word? :v  set-word? :v  get-word? :v  lit-word? :v] [
         w: form to word! :v
         if all [1 < length? w  #"." = first w  find "0123456789" w/2] [return true]
+        if all [set-word? :v  w = "="] [return true]
     ]
     if any-path? :v [
         p: to block! :v
