@@ -112,14 +112,24 @@ uint32_t find(NodeId table, const uint8_t* bytes, uint32_t length, bool fold_onl
 }
 
 int32_t find_id(NodeId table, uint32_t id, bool fold, NodeId context, int32_t* out_index) {
-  uint32_t canonical = hash::canonical_symbol(id);
+  // resolve's steps with the symbol entries read once: nothing here allocates until the probe ends
+  SeriesBuffer* entries_buffer = buffer_of(hashtable::record(symbol::table())->values);
+  const Cell* entries = reinterpret_cast<const Cell*>(entries_buffer->data());
+  uint32_t entry_count = entries_buffer->used() / sizeof(Cell);
+  auto canonical_of = [&](uint32_t s) -> uint32_t {
+    if (s == 0 || s > entry_count) return s;
+    int32_t alias = symbol::entry_alias(entries[s - 1]);
+    return alias > 0 ? static_cast<uint32_t>(alias) : s;
+  };
+  uint32_t canonical = canonical_of(id);
   hashtable::Record* r = hashtable::record(table);
   uint32_t h = hash::int_(canonical);
   Slots sl = hashtable::slots_of(table);
   const Cell* cells = hashtable::cells_of(r->values);
   const Cell* found = hashtable::probe_find(sl, h, r->buckets, [&](int32_t at) -> const Cell* {
     const Cell& w = cells[at];
-    return (fold ? hash::canonical_symbol(word::symbol(w)) == canonical : word::symbol(w) == id) ? &w : nullptr;
+    uint32_t s = word::symbol(w);
+    return (s == id || (fold && canonical_of(s) == canonical)) ? &w : nullptr;
   });
   if (found) return word::index(*found);
   if (!context) return -1;

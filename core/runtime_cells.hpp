@@ -11,6 +11,8 @@ struct RuntimeCells {
   NodeId symbols = 0;  // the symbol table (a hash table whose values are the symbol entries)
   NodeId global = 0;   // the global context
 };
-RuntimeCells& runtime_cells();
+inline constinit RuntimeCells runtime_cells_storage{
+    Cell{static_cast<uint32_t>(Type::none_), 0, 0, 0}, Cell{static_cast<uint32_t>(Type::none_), 0, 0, 0}, 0, 0};
+inline RuntimeCells& runtime_cells() { return runtime_cells_storage; }
 
 }  // namespace vyn

@@ -1,6 +1,7 @@
 // eval/fast_ops.hpp: the integer and float work of the common operators, done without a call.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/cell.hpp"
@@ -14,20 +15,22 @@ namespace vyn::interp {
 enum class Fast { none, add, subtract, multiply, remainder, equal, not_equal, strict_equal, lesser,
                   greater, lesser_or_equal, greater_or_equal };
 
+// The fast kind of each action, by its index: one load rather than a chain of compares.
+inline constexpr auto action_fast = [] {
+  std::array<Fast, 256> a{};
+  a[static_cast<size_t>(Action::add)] = Fast::add;
+  a[static_cast<size_t>(Action::subtract)] = Fast::subtract;
+  a[static_cast<size_t>(Action::multiply)] = Fast::multiply;
+  a[static_cast<size_t>(Action::remainder)] = Fast::remainder;
+  return a;
+}();
+
 inline Fast fast_kind(const Cell& op) {
   Type t = op::underlying(op);
-  int32_t index = native::index(op);
-  if (t == Type::action) {
-    switch (static_cast<Action>(index)) {
-      case Action::add: return Fast::add;
-      case Action::subtract: return Fast::subtract;
-      case Action::multiply: return Fast::multiply;
-      case Action::remainder: return Fast::remainder;
-      default: return Fast::none;
-    }
-  }
-  if (t == Type::native && index >= 25 && index <= 31)  // equal? .. greater-or-equal?
-    return static_cast<Fast>(static_cast<int>(Fast::equal) + index - 25);
+  auto index = static_cast<uint32_t>(native::index(op));
+  if (t == Type::action) return index < action_fast.size() ? action_fast[index] : Fast::none;
+  if (t == Type::native && index - 25 <= 6)  // equal? .. greater-or-equal?
+    return static_cast<Fast>(static_cast<int>(Fast::equal) + static_cast<int>(index) - 25);
   return Fast::none;
 }
 

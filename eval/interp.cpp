@@ -57,19 +57,7 @@ const Cell* at(const Cell& code, int32_t i) { return block::cells(code) + i; }
 
 namespace {
 
-[[nodiscard, gnu::noinline]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push) {
-  stack::mark_interp_native(&sw);
-  Cell* frame = stack::push(sw);
-  if (trace::active) [[unlikely]] trace::fire(trace::push, code, position - 1, sw, make_none());
-  if (position >= end) fire(Err::script_need_value, {sw});
-  Flow f = eval_expression(code, position, end, false, true, false);
-  if (f != Flow::normal) return f;
-  if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, frame[1], sw);
-  if (frame[1].is(Type::unset)) fire(Err::script_need_value, {sw});
-  word::set_from_arg();
-  if (push) stack::unwind(); else stack::unwind_last();
-  return Flow::normal;
-}
+[[nodiscard, gnu::noinline]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push);
 
 [[nodiscard]] Flow set_path(const Cell& sp, Cell code, int32_t& position, int32_t end, bool push) {
   if (position >= end) fire(Err::script_need_value, {sp});
@@ -170,6 +158,7 @@ namespace {
   op = op::callee(op);
   if (kind == Fast::none || !start->is(Type::integer) || position >= end || trace::active) {
     stack::set_top(start + 1);
+    if (!trace::active && plain_infix(op)) return infix_native_call(op, name, code, position, end, push, start);
     return eval_code(op, code, position, end, push, CallSite{name, make_none(), 0, make_none(), true});
   }
   stack::set_top(start + 1);
@@ -193,9 +182,6 @@ namespace {
 
 }  // namespace
 
-bool is_callable(Type t) {
-  return t == Type::native || t == Type::action || t == Type::function || t == Type::routine || t == Type::op;
-}
 
 Cell anon_word() { return predefined::word(predefined::W::anon); }
 
@@ -215,9 +201,11 @@ namespace {
 [[gnu::always_inline]] inline Flow lookahead(Cell code, int32_t& position, int32_t end, bool push, Cell* start,
                                              bool known = false, Cell op = Cell{}) {
   Flow f;
-  while (known || infix_operator(code, position, end, &op)) {
+  for (;;) {
+    const Cell* at_op = known ? at(code, position) : infix_operator(code, position, end, &op);
+    if (!at_op) break;
     known = false;
-    if (integer_step(op, code, position, end, push ? start : stack::arguments())) continue;
+    if (integer_step(op, at_op, position, end, push ? start : stack::arguments())) continue;
     Cell name = *at(code, position++);
     if (trace::active) [[unlikely]] trace::fire(trace::fetch, code, position - 1, name, make_none());
     Cell left = push ? *start : *stack::arguments();
@@ -242,6 +230,25 @@ namespace {
   Flow f = single(code, position, end, push, literal_functions);
   if (f != Flow::normal || no_infix) return f;
   return lookahead(code, position, end, push, start);
+}
+
+}  // namespace
+
+namespace {
+
+// The value expression runs in line here: a set-word takes no further call to reach it.
+[[nodiscard, gnu::noinline]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push) {
+  stack::mark_interp_native(&sw);
+  Cell* frame = stack::push(sw);
+  if (trace::active) [[unlikely]] trace::fire(trace::push, code, position - 1, sw, make_none());
+  if (position >= end) fire(Err::script_need_value, {sw});
+  Flow f = expression(code, position, end, false, true, false);
+  if (f != Flow::normal) return f;
+  if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, frame[1], sw);
+  if (frame[1].is(Type::unset)) fire(Err::script_need_value, {sw});
+  word::set_from_arg();
+  if (push) stack::unwind(); else stack::unwind_last();
+  return Flow::normal;
 }
 
 }  // namespace

@@ -510,6 +510,44 @@ inline void check_plain(const Cell& callable, const Cell& name, const Cell& list
 
 }  // namespace
 
+// Whether an infix call of the callee can take the plain road: a native or action whose first two
+// arguments are evaluated and come before any refinement, as every built-in operator's are.
+bool plain_infix(const Cell& callee) {
+  if (!callee.is(Type::native) && !callee.is(Type::action)) return false;
+  Cell list = args::list(callee);
+  int32_t n = block::length_total(list);
+  if (n < 2) return false;
+  const Cell* e = block::cells(list);
+  if (!e[0].is(Type::typeset) || !e[1].is(Type::typeset) || args::kind_of(e[1]) != args::evaluated) return false;
+  return n == 2 || !e[2].is(Type::typeset);
+}
+
+Flow infix_native_call(const Cell& callee_in, const Cell& name, Cell code, int32_t& position, int32_t end,
+                       bool push, Cell* start) {
+  Cell callee = callee_in;
+  stack::set_top(start);
+  stack::mark_interp_native(&name);
+  stack::set_top(start + 1);
+  Cell list = args::list(callee);
+  if (!typeset::has(block::cells(list)[0], start->type())) plain_type_error(callee, name, 0, *start);
+  if (position >= end) {
+    plain_missing(callee, name, 1, block::cells(list)[1]);
+  } else {
+    Flow f = eval_expression(code, position, end, true, true, false);
+    if (f != Flow::normal) return f;
+    check_plain(callee, name, list, 1);
+  }
+  Flow f = call_native(callee, Call{stack::arguments(), all_off, false});
+  if (f != Flow::normal) return f;
+  if (push) {
+    stack::unwind();
+  } else {
+    stack::unwind_last();
+    stack::set_top(start);
+  }
+  return Flow::normal;
+}
+
 namespace {
 
 // The common call: through a word, its fixed arguments from the code, every refinement off; made

@@ -50,7 +50,9 @@ inline constexpr int apply_positional = 1, apply_named = 2, apply_single = 4;
   else *stack::arguments() = value;
   if (trace::active) [[unlikely]] trace::pushed(value);
 }
-bool is_callable(Type t);
+inline bool is_callable(Type t) {
+  return t == Type::native || t == Type::action || t == Type::function || t == Type::routine || t == Type::op;
+}
 
 // What the evaluation engine (eval/engine) shares with this evaluator, so that both take the same
 // steps: the value kinds other than words, values, parens and set-words (the value already read,
@@ -64,6 +66,12 @@ extern const int32_t* const all_off;  // every refinement off
 [[noreturn]] void plain_type_error(const Cell& callable, const Cell& name, int32_t i, const Cell& value);
 void plain_missing(const Cell& callable, const Cell& name, int32_t i, const Cell& types);
 [[nodiscard]] Flow plain_quoted(Cell code, int32_t& position, int32_t end);
+// An infix call as eval_code makes it, for an operator whose callee takes the plain road
+// (plain_infix): the left operand at start, the top of the stack just above it. Not while a tracer
+// listens, which must hear the call's events.
+bool plain_infix(const Cell& callee);
+[[nodiscard]] Flow infix_native_call(const Cell& callee, const Cell& name, Cell code, int32_t& position,
+                                     int32_t end, bool push, Cell* start);
 Cell anon_word();
 // Points the C++ callback hooks (sort comparators) at the interpreter.
 void install_callbacks();

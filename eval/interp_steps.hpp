@@ -29,29 +29,29 @@ inline bool in(uint64_t set, Type t) {
   return static_cast<unsigned>(t) < 64 && ((set >> static_cast<unsigned>(t)) & 1);
 }
 
-// Whether the next value is a word whose value is an operator; the operator goes to op. A word
-// not yet looked up has its index found and stored back.
-inline bool infix_operator(const Cell& code, int32_t position, int32_t end, Cell* op) {
-  if (position >= end) return false;
+// Whether the next value is a word whose value is an operator: that word's cell (good until the
+// next allocation), else nullptr; the operator goes to op. A word not yet looked up has its index
+// found and stored back.
+inline const Cell* infix_operator(const Cell& code, int32_t position, int32_t end, Cell* op) {
+  if (position >= end) return nullptr;
   Cell* next = block::cells(code) + position;
-  if (!next->is(Type::word) || !word::context(*next)) return false;
+  if (!next->is(Type::word) || !word::context(*next)) return nullptr;
   Cell* values = context::values(word::context(*next));
-  if (!values) return false;
+  if (!values) return nullptr;
   int32_t index = word::index(*next);
   if (index < 0) {
     index = context::find_word(word::context(*next), word::symbol(*next), true);
-    if (index < 0) return false;
+    if (index < 0) return nullptr;
     word::set_index(*next, index);
   }
-  if (!values[index].is(Type::op)) return false;
+  if (!values[index].is(Type::op)) return nullptr;
   *op = values[index];
-  return true;
+  return next;
 }
 
 // The right operand of an integer operation when it is an integer as it stands or a bound word
 // whose value is one; nullptr sends the operation the long way (which also raises the errors).
-inline const Cell* number_operand(const Cell& code, int32_t position) {
-  const Cell* v = block::cells(code) + position;
+inline const Cell* number_operand(const Cell* v) {
   if (v->is(Type::integer) || v->is(Type::float_)) return v;
   if (!v->is(Type::word) || !word::context(*v) || word::index(*v) < 0) return nullptr;
   const Cell* values = context::values(word::context(*v));
@@ -63,12 +63,13 @@ inline const Cell* number_operand(const Cell& code, int32_t position) {
 // An infix operation on two numbers done in place of the left operand, the operator at position
 // and its right operand after it; false when it must be called (any other operand, an integer
 // overflow, a zero divisor, a float comparison, a tracer listening).
-inline bool integer_step(const Cell& op, const Cell& code, int32_t& position, int32_t end, Cell* left) {
+// The operator's word is the cell at (as infix_operator gives it).
+inline bool integer_step(const Cell& op, const Cell* at, int32_t& position, int32_t end, Cell* left) {
   bool integer = left->is(Type::integer);
   if ((!integer && !left->is(Type::float_)) || position + 1 >= end || trace::active) return false;
   Fast kind = fast_kind(op);
   if (kind == Fast::none) return false;
-  const Cell* right = number_operand(code, position + 1);
+  const Cell* right = number_operand(at + 1);
   if (!right) return false;
   Cell result;
   if (integer && right->is(Type::integer)) {

@@ -374,8 +374,8 @@ lookahead: {
   if (e.no_infix) goto expression_done;
   Record& b = *blk;
   Cell op;
-  while (interp::infix_operator(b.code, b.position, b.end, &op)) {
-    if (interp::integer_step(op, b.code, b.position, b.end, e.push ? e.at : stack::arguments())) continue;
+  while (const Cell* at = interp::infix_operator(b.code, b.position, b.end, &op)) {
+    if (interp::integer_step(op, at, b.position, b.end, e.push ? e.at : stack::arguments())) continue;
     Cell name = block::cells(b.code)[b.position++];
     Cell left = e.push ? *e.at : *stack::arguments();
     stack::set_top(e.at);
@@ -385,8 +385,11 @@ lookahead: {
     stack::set_top(e.at + 1);
     if (kind == interp::Fast::none || !e.at->is(Type::integer) || b.position >= b.end || trace::active) {
       int32_t p = b.position;
-      f = interp::eval_code(op, b.code, p, b.end, e.push,
-                            interp::CallSite{name, make_none(), 0, make_none(), true});
+      if (!trace::active && interp::plain_infix(op))
+        f = interp::infix_native_call(op, name, b.code, p, b.end, e.push, e.at);
+      else
+        f = interp::eval_code(op, b.code, p, b.end, e.push,
+                              interp::CallSite{name, make_none(), 0, make_none(), true});
       blk->position = p;
       if (f != Flow::normal) goto exiting;
       continue;

@@ -19,10 +19,6 @@
 namespace vyn::function {
 namespace {
 
-std::vector<CompiledBody>& bodies() {
-  static std::vector<CompiledBody> table;
-  return table;
-}
 
 // A head past the tail is put back at the tail.
 void clamp_head(Cell& b) {
@@ -105,15 +101,8 @@ void init_locals(int32_t n) {
 }
 
 int32_t register_body(CompiledBody body) {
-  bodies().push_back(body);
-  return static_cast<int32_t>(bodies().size());
-}
-
-int32_t compiled_body_count() { return static_cast<int32_t>(bodies().size()); }
-
-CompiledBody compiled_body(int32_t entry) {
-  if (entry < 1 || entry > static_cast<int32_t>(bodies().size())) return nullptr;
-  return bodies()[static_cast<size_t>(entry - 1)];
+  compiled_bodies.push_back(body);
+  return static_cast<int32_t>(compiled_bodies.size());
 }
 
 

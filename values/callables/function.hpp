@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/cell.hpp"
 #include "core/series.hpp"
@@ -69,10 +70,15 @@ void init_locals(int32_t n);
 using CompiledBody = Flow (*)(Cell* args, NodeId owner);
 // Registers a body and answers its entry index, from 1.
 int32_t register_body(CompiledBody body);
+// The bodies by entry index - 1 (read in line: every call of a library function reads it).
+inline std::vector<CompiledBody> compiled_bodies;
 // The body of an entry index, or nullptr.
-CompiledBody compiled_body(int32_t entry);
+inline CompiledBody compiled_body(int32_t entry) {
+  if (entry < 1 || entry > static_cast<int32_t>(compiled_bodies.size())) [[unlikely]] return nullptr;
+  return compiled_bodies[static_cast<size_t>(entry - 1)];
+}
 // How many bodies are registered.
-int32_t compiled_body_count();
+inline int32_t compiled_body_count() { return static_cast<int32_t>(compiled_bodies.size()); }
 // The entry index of a function value's C++ body, or 0.
 inline int32_t entry_of(const Cell& fn) {
   if (!fn.is(Type::function) && !fn.is(Type::routine)) return 0;

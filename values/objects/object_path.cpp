@@ -60,9 +60,9 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, const PathStep& step) 
   Cell obj = *parent;
   NodeId ctx = context(obj);
   int32_t index = slot_of(ctx, element);
-  bool self = is_symbol(word::symbol(*element), predefined::symbol(S::self));
+  auto self = [&] { return is_symbol(word::symbol(*element), predefined::symbol(S::self)); };
   if (value) {
-    if (index < 0 || self) fire(Err::script_invalid_path, {path, *element});
+    if (index < 0 || self()) fire(Err::script_invalid_path, {path, *element});
     if (events(obj)) {
       set_field_notify(obj, field_word(ctx, index), index, *value);
     } else {
@@ -72,7 +72,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, const PathStep& step) 
     return value;
   }
   if (index < 0) {
-    if (self) return stack::push(*context::owner(ctx));
+    if (self()) return stack::push(*context::owner(ctx));
     fire(Err::script_unset_path, {path, *element});
   }
   Cell v = context::values(ctx)[index];

@@ -1,4 +1,7 @@
 // values/text/string_compare.cpp: comparing texts, string!'s comparison entry and the parse helpers.
+#include <array>
+#include <cstring>
+
 #include "core/text/casefold.hpp"
 #include "core/stack.hpp"
 #include "values/words/symbol.hpp"
@@ -41,8 +44,34 @@ bool is_equality(int op) {
   return op == cmp::equal || op == cmp::not_equal || op == cmp::strict_equal || op == cmp::find;
 }
 
+// The upper case of each one-byte character, looked up once.
+const uint32_t* upper_bytes() {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c) t[c] = casefold::to_upper(c);
+    return t;
+  }();
+  return table.data();
+}
+
+// compare_chars for two texts of one byte a character.
+int compare_bytes(const uint8_t* x, const uint8_t* y, int32_t n, bool fold) {
+  if (!fold) {
+    int r = std::memcmp(x, y, static_cast<size_t>(n));
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+  }
+  const uint32_t* upper = upper_bytes();
+  for (int32_t i = 0; i < n; ++i) {
+    if (x[i] == y[i]) continue;
+    uint32_t c = upper[x[i]], d = upper[y[i]];
+    if (c != d) return c < d ? -1 : 1;
+  }
+  return 0;
+}
+
 // Pairwise from the heads over n characters; the answer of the first pair that differs, else 0.
 int compare_chars(const View& x, const View& y, int32_t n, bool fold) {
+  if (x.unit == 1 && y.unit == 1) return compare_bytes(x.at, y.at, n, fold);
   for (int32_t i = 0; i < n; ++i) {
     uint32_t c = x[i], d = y[i];
     if (fold) {

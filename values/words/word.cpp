@@ -45,18 +45,12 @@ Cell* get(const Cell& word) {
 
 Cell* push_value(const Cell& word) { return stack::push(*value_cell(word)); }
 
-void set(Cell& word, const Cell& value) {
+void set_slow(Cell& word, const Cell& value) {
   if (!word::context(word)) fire(Err::script_not_defined, {word});
   context::set_in(word, value, word::context(word), true);
 }
 
-void set_from_arg() {
-  Cell* args = stack::arguments();
-  if (args[1].is(Type::unset)) fire(Err::script_need_value, {args[0]});
-  Cell w = args[0];
-  set(w, args[1]);
-  args[0] = args[1];
-}
+void set_unset_error() { fire(Err::script_need_value, {stack::arguments()[0]}); }
 
 Cell* slot_cell(NodeId ctx, int32_t index) { return context::word_at(ctx, index); }
 

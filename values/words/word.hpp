@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/cell.hpp"
+#include "core/stack.hpp"
 #include "core/word_cell.hpp"
 #include "values/objects/context.hpp"
 
@@ -36,10 +37,31 @@ inline Cell* value_cell(const Cell& word) {
 // Pushes the word's value; unset! raises script/no-value.
 Cell* get(const Cell& word);
 Cell* push_value(const Cell& word);
-void set(Cell& word, const Cell& value);
+void set_slow(Cell& word, const Cell& value);
+// Sets the word's value; the common case in line: a bound word whose index is known, in a context
+// that is not an object's (setting an object's word marks it set and may tell the owner), whose
+// values are in place.
+inline void set(Cell& word, const Cell& value) {
+  NodeId ctx = word::context(word);
+  int32_t index = word::index(word);
+  if (ctx && index >= 0 && context::kind_of(ctx) != context::Kind::object) [[likely]] {
+    if (Cell* slots = context::values(ctx)) [[likely]] {
+      slots[index] = value;
+      return;
+    }
+  }
+  set_slow(word, value);
+}
+[[noreturn]] void set_unset_error();
 // Sets the word in the current call's first argument to the value in its second; the result is
 // the value. unset! raises script/need-value.
-void set_from_arg();
+inline void set_from_arg() {
+  Cell* args = stack::arguments();
+  if (args[1].is(Type::unset)) [[unlikely]] set_unset_error();
+  Cell w = args[0];
+  set(w, args[1]);
+  args[0] = args[1];
+}
 
 Cell* slot_cell(NodeId ctx, int32_t index);
 Cell* get_in(NodeId ctx, int32_t index);
