@@ -1,6 +1,7 @@
 // boot/main.cpp: the program's entry. The runtime runs on a thread of its own with a large
 // reserved stack, so that the interpreter's frame limits always trip before the machine stack
 // runs out.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <new>
@@ -53,11 +54,16 @@ void* run(void* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One allocation arena: the runtime's thread would otherwise reserve one of its own (64 MB of
+  // address space, trimmed and protected piecewise) at its first allocation. The helper threads
+  // (parallel deflate, file copies) allocate little, so sharing costs them nothing that shows.
+  mallopt(M_ARENA_MAX, 1);
   Program program{argc, argv};
   vyn::system_object::set_command_line(argc, argv);
   // the termination and resize signals go to the runtime's thread, which unblocks them: they
-  // must interrupt its blocking reads, not this thread's wait
-  vyn::signals::install();
+  // must interrupt its blocking reads, not this thread's wait. Only the thread that runs the
+  // runtime is prepared for faults (run does it).
+  vyn::signals::install_handlers();
   vyn::signals::block_in_this_thread();
   pthread_attr_t attr;
   pthread_attr_init(&attr);

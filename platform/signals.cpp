@@ -141,13 +141,19 @@ sigset_t caught_set() {
   return set;
 }
 
+bool installed = false;
+
 }  // namespace
 
 void install() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (installed) return;
   prepare_this_thread();
+  install_handlers();
+}
+
+void install_handlers() {
+  if (installed) return;
+  installed = true;
   if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   for (size_t i = 0; i < entry_count; ++i) {
     sigaction(table[i].signal, nullptr, &previous[i]);
