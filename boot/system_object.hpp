@@ -28,6 +28,11 @@ void finish_library();
 // directory, the command line, the build's commit date in the local zone, and the text UI's
 // set-up (terminal size and colours).
 void refresh_for_image();
+// The text UI set up for this terminal, on a start from the image: the back end's state and the
+// screen's size done again. run_init when system/view is not as the library's init left it, and
+// init must run instead.
+enum class ViewRefresh { done, none_needed, run_init };
+ViewRefresh refresh_view();
 // Sets options/cache and splits the command line with extract-boot-args.
 void finish_run();
 
