@@ -211,7 +211,7 @@ void refresh_for_image() {
 void finish_run() {
   filling_system([] {
     set_cache();
-    boot::eval_startup_text("extract-boot-args");
+    split_boot_args();
   });
 }
 

@@ -33,7 +33,9 @@ void refresh_for_image();
 // init must run instead.
 enum class ViewRefresh { done, none_needed, run_init };
 ViewRefresh refresh_view();
-// Sets options/cache and splits the command line with extract-boot-args.
+// Splits system/script/args as the library's extract-boot-args does (boot/boot_args.cpp).
+void split_boot_args();
+// Sets options/cache and splits the command line.
 void finish_run();
 
 }  // namespace vyn::system_object
