@@ -335,21 +335,48 @@ const uint8_t* copy_run(const uint8_t* start, const uint8_t* end) {
   return stop;
 }
 
+// Points the slots of the table's nodes at their buffers in the stream, which starts at heap (or
+// only checks the table, when heap is null): every node must lie in one of the frames and every
+// offset inside the stream. The table lists the nodes in order, so each frame's are a run.
+template <bool write>
+bool point_slots(const Parsed& p, const uint8_t* heap) {
+  if (p.buffer_count == 0) return true;
+  if (p.stream_bytes < sizeof(SeriesBuffer)) return false;
+  const uint64_t last = p.stream_bytes - sizeof(SeriesBuffer);
+  const uint8_t* at = p.table;
+  const uint8_t* end = at + 8 * size_t{p.buffer_count};
+  while (at < end) {
+    uint32_t first;
+    std::memcpy(&first, at, sizeof first);
+    NodeFrame* f = find_node_frame(first);
+    if (!f) return false;
+    const NodeId base = make_node_id(f->index, 0);
+    const uint32_t capacity = f->capacity;
+    uintptr_t* slots = f->slots;
+    for (; at < end; at += 8) {
+      uint32_t entry[2];
+      std::memcpy(entry, at, sizeof entry);
+      uint32_t slot = entry[0] - base;  // wraps for a node of a lower frame
+      if (slot >= capacity) break;
+      if (entry[1] > last) return false;
+      if constexpr (write) slots[slot] = reinterpret_cast<uintptr_t>(heap + entry[1]);
+    }
+  }
+  return true;
+}
+
 // Maps the stream from the program's file as a frame of its own, its pages read when first
-// touched; false when it cannot be mapped, and the stream is copied instead.
-bool map_stream(const Parsed& p) {
+// touched, and points the slots at it; false when it cannot be mapped (the stream is copied
+// instead) or the table does not fit the frames.
+bool map_stream(const Parsed& p, bool& mapped) {
   const uint8_t* image = p.stream - frame_hole;
   void* space = map_program_frame(image, frame_hole + p.stream_bytes);
+  mapped = space != nullptr;
   if (!space) return false;
   size_t heap_bytes = round_to(frame_hole + p.stream_bytes, page_size) - frame_hole;
   SeriesFrame* f = adopt_series_frame(space, heap_bytes, p.stream_bytes);
-  for (uint32_t i = 0; i < p.buffer_count; ++i) {
-    uint32_t entry[2];
-    std::memcpy(entry, p.table + 8 * size_t{i}, sizeof entry);
-    *node_slot(entry[0]) = reinterpret_cast<uintptr_t>(f->heap() + entry[1]);
-  }
   memory().buffers_made += p.buffer_count;
-  return true;
+  return point_slots<true>(p, f->heap());
 }
 
 bool place_buffers(const Parsed& p) {
@@ -359,21 +386,9 @@ bool place_buffers(const Parsed& p) {
     old->node = 0;
     old->flags &= ~SeriesBuffer::in_use;
   }
-  // every buffer's node must lie in one of the record's frames before the slots are written
-  std::vector<uint32_t> capacity;  // by frame index
-  for (const FrameRecord& fr : p.frames) {
-    if (fr.index >= capacity.size()) capacity.resize(fr.index + 1, 0);
-    capacity[fr.index] = fr.capacity;
-  }
-  for (uint32_t i = 0; i < p.buffer_count; ++i) {
-    uint32_t entry[2];
-    std::memcpy(entry, p.table + 8 * size_t{i}, sizeof entry);
-    uint32_t frame = (entry[0] >> node_slot_bits) - 1, slot = entry[0] & ((1u << node_slot_bits) - 1);
-    if (frame >= capacity.size() || slot >= capacity[frame] || entry[1] + sizeof(SeriesBuffer) > p.stream_bytes)
-      return false;
-  }
-  if (!map_stream(p)) {
-    if (!well_formed(p.stream, p.stream_bytes, p.buffer_count)) return false;
+  bool mapped = false;
+  if (!map_stream(p, mapped)) {
+    if (mapped || !point_slots<false>(p, nullptr) || !well_formed(p.stream, p.stream_bytes, p.buffer_count)) return false;
     const uint8_t* end = p.stream + p.stream_bytes;
     for (const uint8_t* at = p.stream; at < end;)
       if (!(at = copy_run(at, end))) return false;
