@@ -45,9 +45,12 @@ const char* choice() {
 
 }  // namespace
 
+bool will_try_replay() {
+  return vyn_boot_heap && vyn_boot_heap_end && !on_start && image::present() && std::strcmp(choice(), "decode") != 0;
+}
+
 bool replay(void (*restore_outside)()) {
-  if (!vyn_boot_heap || !vyn_boot_heap_end || on_start || !image::present()) return false;
-  if (std::strcmp(choice(), "decode") == 0) return false;
+  if (!will_try_replay()) return false;
   std::string_view attached;
   try {
     if (!alloc::snapshot::apply(vyn_boot_heap, static_cast<size_t>(vyn_boot_heap_end - vyn_boot_heap),

@@ -24,6 +24,9 @@ inline void (*on_start)(uint64_t extra) = nullptr;
 // the C++ bodies (in the stretch's order) and notes what start-up keeps outside the heap. False
 // when the stretch must run instead.
 bool replay(void (*restore_outside)());
+// Whether replay will be tried: the program carries a record and the start is not asked to run the
+// stretch. The tables made before the stretch, which a replay replaces, can then be made small.
+bool will_try_replay();
 // Where the stretch starts when it runs: tells the recording tool.
 void note_start();
 // What the stretch left outside the heap, for the recording.

@@ -1,6 +1,7 @@
 // boot/runtime.cpp: the runtime initialiser.
 #include "boot/runtime.hpp"
 
+#include "boot/boot_heap.hpp"
 #include "boot/bootstrap.hpp"
 #include "boot/system_object.hpp"
 #include "core/cell_pool.hpp"
@@ -39,10 +40,14 @@ namespace {
 
 // The symbols and words the runtime works with exist from here on.
 void make_vocabulary() {
-  symbol::init(4000);
+  // A start that replays the boot heap gets both tables from the recording, which was made with
+  // the full sizes: the ones made here only stand in for them (the same nodes) until the replay
+  // replaces them, so they are made just large enough for what comes before it.
+  bool stand_ins = boot::heap::will_try_replay();
+  symbol::init(stand_ins ? 1024 : 4000);
   // room for the 2,200 words start-up defines and some of a script's: the replayed boot heap
   // carries the table, so spare room costs pages at every start
-  runtime_cells().global = context::make(2500, false, false, 0, context::Kind::global);
+  runtime_cells().global = context::make(stand_ins ? 512 : 2500, false, false, 0, context::Kind::global);
   datatype::make_type_words();
   predefined::init();
   predefined::init_refinements();
