@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "boot/base_library.hpp"
 #include "boot/script.hpp"
 #include "core/error.hpp"
 #include "core/runtime_cells.hpp"
@@ -119,6 +120,9 @@ void load_from(const uint8_t* bytes, size_t n) {
     report_pending_error();
     std::exit(1);
   }
+  // within the stretch a replayed boot heap holds, so that a start from it writes none of these
+  // functions' pages
+  bind_compiled_bodies();
   if (on_decoded) on_decoded();
   finish_load();
 }
