@@ -7,6 +7,7 @@
 #include <new>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "boot/runtime.hpp"
@@ -45,10 +46,11 @@ void* run(void* arg) {
   vyn::boot::install_termination();
   vyn::signals::unblock_in_this_thread();
   p->status = vyn::boot::run_command_line();
-  vyn::runtime::shutdown();
   vyn::terminal::restore_for_exit();  // the terminal's own title back
   vyn::os::flush();  // output still buffered that cannot be written ends the run here
-  return nullptr;
+  // The process ends from this thread: the runtime's memory goes back with it, with no frame
+  // unmapped one by one and no thread stack handed back first.
+  std::exit(p->status);
 }
 
 }  // namespace
