@@ -24,6 +24,7 @@
 extern "C" {
 extern const unsigned char vyn_boot_image[] __attribute__((weak));
 extern const unsigned long vyn_boot_image_size __attribute__((weak));
+extern const unsigned long long vyn_boot_image_digest __attribute__((weak));
 }
 
 namespace vyn::boot::image {
@@ -96,12 +97,16 @@ std::string make() {
 
 // What the heap must hold for a recorded start-up to fit it, besides its node table: the image
 // itself and the tables that start-up adds to.
+uint64_t digest(const uint8_t* bytes, size_t n) {
+  uint64_t h = 0xCBF29CE484222325ull ^ n;
+  for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+  return h;
+}
+
+// The image is known by the digest written beside it, so that no page of it is read to tell.
 uint64_t heap_extra() {
   if (!present()) return 0;
-  const uint8_t* bytes = vyn_boot_image;
-  size_t n = vyn_boot_image_size;
-  uint64_t h = n;
-  for (size_t i = 0; i < n; i += n / 64 + 1) h = h * 0x100000001B3ull + bytes[i];
+  uint64_t h = &vyn_boot_image_digest ? vyn_boot_image_digest : digest(vyn_boot_image, vyn_boot_image_size);
   h = h * 31 + static_cast<uint64_t>(symbol::count());
   h = h * 31 + static_cast<uint64_t>(context::slot_count(context::global()));
   return h * 31 + static_cast<uint64_t>(block::length_total(runtime_cells().root));
