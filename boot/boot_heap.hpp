@@ -1,11 +1,11 @@
 // boot/boot_heap.hpp: replaying start-up from a recording of what it does to the heap.
 //
-// Start-up, from the first built-in it makes until the boot image is decoded, does the same in
-// every run: the run's folder, arguments and environment are read only after it. A tool built
+// Start-up, from its vocabulary (the symbol table, the global context, the fixed words) until
+// the boot image is decoded, does the same in every run: the run's folder, arguments and environment are read only after it. A tool built
 // from the same sources (tools/make-boot-heap.cpp) runs that stretch once at build time and
 // records what it did (core/heap_snapshot.hpp): the buffers made and changed, and, attached, what
-// it left outside the heap (the image's place in the root block, the last class id, the shapes
-// of the built-ins, how many C++ bodies were registered). The program links the record and,
+// it left outside the heap (the image's place in the root block, the last class id, the
+// vocabulary's tables, the shapes of the built-ins, how many C++ bodies were registered). The program links the record and,
 // when its heap is as the recording found it, replays it instead of running the stretch: it maps
 // the buffers, registers the C++ bodies in the order the stretch registers them, and puts back
 // the rest. Any other heap runs the stretch.
@@ -24,9 +24,6 @@ inline void (*on_start)(uint64_t extra) = nullptr;
 // the C++ bodies (in the stretch's order) and notes what start-up keeps outside the heap. False
 // when the stretch must run instead.
 bool replay(void (*restore_outside)());
-// Whether replay will be tried: the program carries a record and the start is not asked to run the
-// stretch. The tables made before the stretch, which a replay replaces, can then be made small.
-bool will_try_replay();
 // Where the stretch starts when it runs: tells the recording tool.
 void note_start();
 // What the stretch left outside the heap, for the recording.

@@ -107,8 +107,9 @@ uint64_t digest(const uint8_t* bytes, size_t n) {
 uint64_t heap_extra() {
   if (!present()) return 0;
   uint64_t h = &vyn_boot_image_digest ? vyn_boot_image_digest : digest(vyn_boot_image, vyn_boot_image_size);
-  h = h * 31 + static_cast<uint64_t>(symbol::count());
-  h = h * 31 + static_cast<uint64_t>(context::slot_count(context::global()));
+  // before the vocabulary is made (where a recording starts) there is neither table
+  h = h * 31 + static_cast<uint64_t>(runtime_cells().symbols ? symbol::count() : 0);
+  h = h * 31 + static_cast<uint64_t>(runtime_cells().global ? context::slot_count(context::global()) : 0);
   return h * 31 + static_cast<uint64_t>(block::length_total(runtime_cells().root));
 }
 

@@ -10,6 +10,7 @@
 #include "boot/boot_image.hpp"
 #include "boot/prescanned_specs.hpp"
 #include "boot/system_object.hpp"
+#include "boot/vocabulary.hpp"
 #include "eval/front_ends.hpp"
 #include "values/lexer/lexer.hpp"
 #include "eval/native_table.hpp"
@@ -141,6 +142,7 @@ void restore_outside_heap() {
 // The built-ins, then the library from its image (or its text when the program has none).
 bool make_built_ins() {
   heap::note_start();
+  make_vocabulary();
   system_object::init();
   prescanned::start();
   bind_datatypes();

@@ -1,7 +1,6 @@
 // boot/runtime.cpp: the runtime initialiser.
 #include "boot/runtime.hpp"
 
-#include "boot/boot_heap.hpp"
 #include "boot/bootstrap.hpp"
 #include "boot/system_object.hpp"
 #include "core/cell_pool.hpp"
@@ -38,24 +37,6 @@
 namespace vyn::runtime {
 namespace {
 
-// The symbols and words the runtime works with exist from here on.
-void make_vocabulary() {
-  // A start that replays the boot heap gets both tables from the recording, which was made with
-  // the full sizes: the ones made here only stand in for them (the same nodes) until the replay
-  // replaces them, so they are made just large enough for what comes before it.
-  bool stand_ins = boot::heap::will_try_replay();
-  symbol::init(stand_ins ? 1024 : 4000);
-  // room for the 2,200 words start-up defines and some of a script's: the replayed boot heap
-  // carries the table, so spare room costs pages at every start
-  runtime_cells().global = context::make(stand_ins ? 512 : 2500, false, false, 0, context::Kind::global);
-  datatype::make_type_words();
-  predefined::init();
-  predefined::init_refinements();
-  using predefined::W;
-  stack::set_skipped_symbols(word::symbol(predefined::word(W::body)), word::symbol(predefined::word(W::anon)),
-                             predefined::word(W::not_found));
-}
-
 // Output that fails ends the run; the terminal goes back as quit gives it back.
 void give_terminal_back() {
   tui::end_session_for_exit();
@@ -82,13 +63,12 @@ void init() {
   stack::init();
   stack::init_frames();
   cycles::reset();
-  make_vocabulary();
   natives::forget_print_buffer();
   lexer::init();
   interp::init();
   ownership::init();
   cellpool::init();
-  boot::bootstrap();
+  boot::bootstrap();  // the vocabulary first
   // The values start-up made are bound: the collector runs from here on, when no series frame has
   // room and before every big series (in stress mode at every allocation, putting every caller's
   // rooting to the test).
