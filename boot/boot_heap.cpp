@@ -60,14 +60,15 @@ bool replay(void (*restore_outside)()) {
     does_not_fit("its buffers");
   }
   Outside o{};
-  if (attached.size() < sizeof o || attached.size() - sizeof o < o.vocabulary_bytes) does_not_fit("its attachment");
+  if (attached.size() < sizeof o) does_not_fit("its attachment");
   std::memcpy(&o, attached.data(), sizeof o);
-  if (attached.size() - sizeof o < o.vocabulary_bytes) does_not_fit("its attachment");
-  if (!restore_vocabulary(attached.substr(sizeof o, o.vocabulary_bytes))) does_not_fit("the vocabulary");
+  std::string_view rest = attached.substr(sizeof o);
+  if (rest.size() < o.vocabulary_bytes || !restore_vocabulary(rest.substr(0, o.vocabulary_bytes)))
+    does_not_fit("the vocabulary");
   restore_outside();
   if (routine::body_count() != o.routine_bodies || function::compiled_body_count() != o.compiled_bodies)
     does_not_fit("the C++ bodies");
-  if (!native_shape::restore(attached.substr(sizeof o + o.vocabulary_bytes))) does_not_fit("the built-ins' shapes");
+  if (!native_shape::restore(rest.substr(o.vocabulary_bytes))) does_not_fit("the built-ins' shapes");
   object::reserve_class_ids(o.last_class_id);
   image::set_literal_base(o.literal_base);
   image::finish_load();

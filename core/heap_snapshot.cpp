@@ -140,8 +140,10 @@ void Recorder::start(uint64_t extra) {
 }
 
 std::string Recorder::finish(std::string& why, const std::string& attachment) {
-  std::string frames, links, moved, table, buffers, patches;
+  std::string frames, links, moved, runs, offsets, buffers, patches;
   uint32_t frame_count = 0, link_count = 0, moved_count = 0, buffer_count = 0, patch_count = 0;
+  uint32_t run_count = 0;
+  NodeId run_end = 0, run_length = 0;  // the node after the open run, and its length
   changed_.clear();
   for (NodeFrame* f = node_frames(); f; f = f->next) {
     ++frame_count;
@@ -187,8 +189,15 @@ std::string Recorder::finish(std::string& why, const std::string& attachment) {
         put32(moved, id);
       }
       ++buffer_count;
-      put32(table, id);
-      put32(table, static_cast<uint32_t>(buffers.size()));
+      if (id != run_end) {
+        if (run_length) put32(runs, run_length);
+        put32(runs, id);
+        ++run_count;
+        run_length = 0;
+      }
+      ++run_length;
+      run_end = id + 1;
+      put32(offsets, static_cast<uint32_t>(buffers.size()));
       buffers += bytes;
     }
   }
@@ -208,9 +217,12 @@ std::string Recorder::finish(std::string& why, const std::string& attachment) {
   out += links;
   put32(out, moved_count);
   out += moved;
+  if (run_length) put32(runs, run_length);
   put32(out, buffer_count);
   put64(out, buffers.size());
-  out += table;
+  put32(out, run_count);
+  out += runs;
+  out += offsets;
   // the stream starts a frame's heap, a page's frame header after a page boundary (the record
   // starts on one), so that the program can map it as a frame straight from its file
   size_t pad = (page_size - (out.size() + 4) % page_size) % page_size;
@@ -233,7 +245,9 @@ struct Parsed {
   std::vector<std::pair<NodeId, int32_t>> links;
   std::vector<NodeId> moved;      // nodes whose earlier buffer the stream replaces
   uint32_t buffer_count = 0;
-  const uint8_t* table = nullptr;   // node and offset in the stream of each buffer
+  uint32_t run_count = 0;
+  const uint8_t* runs = nullptr;     // the buffers' nodes in runs: the first node and how many
+  const uint8_t* offsets = nullptr;  // where each buffer starts in the stream, in node order
   const uint8_t* stream = nullptr;  // the buffers, headers and data, as they lie in a frame
   size_t stream_bytes = 0;
   std::vector<Patch> patches;
@@ -271,7 +285,9 @@ bool parse(const uint8_t* record, size_t n, uint64_t extra, Parsed& p) {
   for (uint32_t i = 0; i < count && r.ok; ++i) p.moved.push_back(r.u32());
   p.buffer_count = r.u32();
   p.stream_bytes = r.u64();
-  p.table = r.take(8 * size_t{p.buffer_count});
+  p.run_count = r.u32();
+  p.runs = r.take(8 * size_t{p.run_count});
+  p.offsets = r.take(4 * size_t{p.buffer_count});
   r.take(r.u32() + frame_hole);
   p.stream = r.take(p.stream_bytes);
   count = r.u32();
@@ -335,34 +351,36 @@ const uint8_t* copy_run(const uint8_t* start, const uint8_t* end) {
   return stop;
 }
 
-// Points the slots of the table's nodes at their buffers in the stream, which starts at heap (or
-// only checks the table, when heap is null): every node must lie in one of the frames and every
-// offset inside the stream. The table lists the nodes in order, so each frame's are a run.
+// Points the slots of the recorded nodes at their buffers in the stream, which starts at heap (or
+// only checks the record, when heap is null): every run of nodes must lie in one frame and every
+// offset inside the stream. A run's slots are consecutive, so its loop is a widening add.
 template <bool write>
 bool point_slots(const Parsed& p, const uint8_t* heap) {
-  if (p.buffer_count == 0) return true;
+  if (p.buffer_count == 0) return p.run_count == 0;
   if (p.stream_bytes < sizeof(SeriesBuffer)) return false;
   const uint64_t last = p.stream_bytes - sizeof(SeriesBuffer);
-  const uint8_t* at = p.table;
-  const uint8_t* end = at + 8 * size_t{p.buffer_count};
-  while (at < end) {
-    uint32_t first;
-    std::memcpy(&first, at, sizeof first);
-    NodeFrame* f = find_node_frame(first);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(heap);
+  uint32_t done = 0;
+  for (uint32_t r = 0; r < p.run_count; ++r) {
+    uint32_t run[2];
+    std::memcpy(run, p.runs + 8 * size_t{r}, sizeof run);
+    NodeFrame* f = find_node_frame(run[0]);
     if (!f) return false;
-    const NodeId base = make_node_id(f->index, 0);
-    const uint32_t capacity = f->capacity;
-    uintptr_t* slots = f->slots;
-    for (; at < end; at += 8) {
-      uint32_t entry[2];
-      std::memcpy(entry, at, sizeof entry);
-      uint32_t slot = entry[0] - base;  // wraps for a node of a lower frame
-      if (slot >= capacity) break;
-      if (entry[1] > last) return false;
-      if constexpr (write) slots[slot] = reinterpret_cast<uintptr_t>(heap + entry[1]);
+    uint32_t first = run[0] - make_node_id(f->index, 0);
+    if (run[1] > f->capacity - first || run[1] > p.buffer_count - done) return false;
+    const uint8_t* from = p.offsets + 4 * size_t{done};
+    uintptr_t* to = f->slots + first;
+    uint32_t highest = 0;
+    for (uint32_t k = 0; k < run[1]; ++k) {
+      uint32_t offset;
+      std::memcpy(&offset, from + 4 * size_t{k}, sizeof offset);
+      highest = offset > highest ? offset : highest;
+      if constexpr (write) to[k] = base + offset;
     }
+    if (highest > last) return false;
+    done += run[1];
   }
-  return true;
+  return done == p.buffer_count;
 }
 
 // Maps the stream from the program's file as a frame of its own, its pages read when first
