@@ -49,7 +49,12 @@ void* run(void* arg) {
   vyn::terminal::restore_for_exit();  // the terminal's own title back
   vyn::os::flush();  // output still buffered that cannot be written ends the run here
   // The process ends from this thread: the runtime's memory goes back with it, with no frame
-  // unmapped one by one and no thread stack handed back first.
+  // unmapped one by one and no thread stack handed back first. The leak checker of a sanitizer
+  // build cannot see the allocations that only the mapped node slots point at: that build frees
+  // the runtime first.
+#if defined(__SANITIZE_ADDRESS__)
+  vyn::runtime::shutdown();
+#endif
   std::exit(p->status);
 }
 
