@@ -27,6 +27,10 @@ void define_lexer_object();
 // Gives the library functions whose common cases run in C++ (split, sum) their C++ bodies, once
 // the library is loaded; the rest of their cases still run their language bodies.
 void bind_compiled_bodies();
+// What binding them leaves outside the heap: the bodies registered (in the order binding registers
+// them) and the values they read. A start that replays the boot heap, which holds the binding,
+// calls it.
+void register_compiled_bodies();
 
 // Loads start-up source text and evaluates it in the global context; the text holds no exit.
 void eval_startup_text(const char* text);

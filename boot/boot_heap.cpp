@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "boot/boot_image.hpp"
+#include "boot/vocabulary.hpp"
 #include "core/error.hpp"
 #include "core/heap_snapshot.hpp"
 #include "values/callables/function.hpp"
@@ -23,12 +24,14 @@ extern const unsigned char vyn_boot_heap_end[] __attribute__((weak));
 namespace vyn::boot::heap {
 namespace {
 
-// The attachment: four 32-bit words, then the built-ins' shapes.
+// The attachment: five 32-bit words, the vocabulary's part (vocabulary_bytes of them), then the
+// built-ins' shapes.
 struct Outside {
   int32_t literal_base;
   uint32_t last_class_id;
   int32_t routine_bodies;
   int32_t compiled_bodies;
+  uint32_t vocabulary_bytes;
 };
 
 // VYN_BOOT_HEAP=decode runs the stretch although the heap could be replayed (the tests compare
@@ -59,10 +62,13 @@ bool replay(void (*restore_outside)()) {
   Outside o{};
   if (attached.size() < sizeof o) does_not_fit("its attachment");
   std::memcpy(&o, attached.data(), sizeof o);
+  std::string_view rest = attached.substr(sizeof o);
+  if (rest.size() < o.vocabulary_bytes || !restore_vocabulary(rest.substr(0, o.vocabulary_bytes)))
+    does_not_fit("the vocabulary");
   restore_outside();
   if (routine::body_count() != o.routine_bodies || function::compiled_body_count() != o.compiled_bodies)
     does_not_fit("the C++ bodies");
-  if (!native_shape::restore(attached.substr(sizeof o))) does_not_fit("the built-ins' shapes");
+  if (!native_shape::restore(rest.substr(o.vocabulary_bytes))) does_not_fit("the built-ins' shapes");
   object::reserve_class_ids(o.last_class_id);
   image::set_literal_base(o.literal_base);
   image::finish_load();
@@ -74,10 +80,11 @@ void note_start() {
 }
 
 std::string outside_state() {
+  std::string vocabulary = save_vocabulary();
   Outside o{image::literal_base_now(), object::last_class_id(), routine::body_count(),
-            function::compiled_body_count()};
+            function::compiled_body_count(), static_cast<uint32_t>(vocabulary.size())};
   std::string out(reinterpret_cast<const char*>(&o), sizeof o);
-  return out + native_shape::save();
+  return out + vocabulary + native_shape::save();
 }
 
 void report(bool replayed) {

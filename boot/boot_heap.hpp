@@ -1,14 +1,15 @@
 // boot/boot_heap.hpp: replaying start-up from a recording of what it does to the heap.
 //
-// Start-up, from the first built-in it makes until the boot image is decoded, does the same in
-// every run: the run's folder, arguments and environment are read only after it. A tool built
-// from the same sources (tools/make-boot-heap.cpp) runs that stretch once at build time and
-// records what it did (core/heap_snapshot.hpp): the buffers made and changed, and, attached, what
-// it left outside the heap (the image's place in the root block, the last class id, the shapes
-// of the built-ins, how many C++ bodies were registered). The program links the record and,
-// when its heap is as the recording found it, replays it instead of running the stretch: it maps
-// the buffers, registers the C++ bodies in the order the stretch registers them, and puts back
-// the rest. Any other heap runs the stretch.
+// Start-up, from its vocabulary (the symbol table, the global context, the fixed words) until
+// the boot image is decoded, does the same in every run: the run's folder, arguments and
+// environment are read only after it. A tool built from the same sources
+// (tools/make-boot-heap.cpp) runs that stretch once at build time and records what it did
+// (core/heap_snapshot.hpp): the buffers made and changed, and, attached, what it left outside the
+// heap (the vocabulary's tables, the image's place in the root block, the last class id, the
+// shapes of the built-ins, how many C++ bodies were registered). The program links the record
+// and, when its heap is as the recording found it, replays it instead of running the stretch: it
+// maps the buffers, puts the vocabulary's tables back, registers the C++ bodies in the order the
+// stretch registers them, and puts back the rest. Any other heap runs the stretch.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "boot/base_library.hpp"
 #include "boot/script.hpp"
 #include "core/error.hpp"
 #include "core/runtime_cells.hpp"
@@ -23,6 +24,7 @@
 extern "C" {
 extern const unsigned char vyn_boot_image[] __attribute__((weak));
 extern const unsigned long vyn_boot_image_size __attribute__((weak));
+extern const unsigned long long vyn_boot_image_digest __attribute__((weak));
 }
 
 namespace vyn::boot::image {
@@ -95,14 +97,19 @@ std::string make() {
 
 // What the heap must hold for a recorded start-up to fit it, besides its node table: the image
 // itself and the tables that start-up adds to.
+uint64_t digest(const uint8_t* bytes, size_t n) {
+  uint64_t h = 0xCBF29CE484222325ull ^ n;
+  for (size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+  return h;
+}
+
+// The image is known by the digest written beside it, so that no page of it is read to tell.
 uint64_t heap_extra() {
   if (!present()) return 0;
-  const uint8_t* bytes = vyn_boot_image;
-  size_t n = vyn_boot_image_size;
-  uint64_t h = n;
-  for (size_t i = 0; i < n; i += n / 64 + 1) h = h * 0x100000001B3ull + bytes[i];
-  h = h * 31 + static_cast<uint64_t>(symbol::count());
-  h = h * 31 + static_cast<uint64_t>(context::slot_count(context::global()));
+  uint64_t h = &vyn_boot_image_digest ? vyn_boot_image_digest : digest(vyn_boot_image, vyn_boot_image_size);
+  // before the vocabulary is made (where a recording starts) there is neither table
+  h = h * 31 + static_cast<uint64_t>(runtime_cells().symbols ? symbol::count() : 0);
+  h = h * 31 + static_cast<uint64_t>(runtime_cells().global ? context::slot_count(context::global()) : 0);
   return h * 31 + static_cast<uint64_t>(block::length_total(runtime_cells().root));
 }
 
@@ -119,6 +126,9 @@ void load_from(const uint8_t* bytes, size_t n) {
     report_pending_error();
     std::exit(1);
   }
+  // within the stretch a replayed boot heap holds, so that a start from it writes none of these
+  // functions' pages
+  bind_compiled_bodies();
   if (on_decoded) on_decoded();
   finish_load();
 }

@@ -47,6 +47,8 @@ void finish_load();
 // A fingerprint of the image and of the tables decoding adds to, as they are now (0 without an
 // image).
 uint64_t heap_extra();
+// The image's digest, which make-boot-image writes beside it.
+uint64_t digest(const uint8_t* bytes, size_t n);
 // Where the image's values start in the root block.
 int32_t literal_base_now();
 void set_literal_base(int32_t base);

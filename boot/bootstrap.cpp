@@ -10,6 +10,7 @@
 #include "boot/boot_image.hpp"
 #include "boot/prescanned_specs.hpp"
 #include "boot/system_object.hpp"
+#include "boot/vocabulary.hpp"
 #include "eval/front_ends.hpp"
 #include "values/lexer/lexer.hpp"
 #include "eval/native_table.hpp"
@@ -123,8 +124,9 @@ void bind_operators() {
 }
 
 // What the built-ins' stretch of start-up leaves outside the heap and a replayed heap does not
-// hold: the C++ bodies, registered in the order defining their routines registers them, and the
-// typeset words' symbols.
+// hold: the C++ bodies, registered in the order defining their routines registers them (the
+// library's compiled bodies last: they are bound as the image is decoded), and the typeset
+// words' symbols.
 void restore_outside_heap() {
   system_object::register_bodies();
   register_routine_bodies();
@@ -134,11 +136,13 @@ void restore_outside_heap() {
   register_predicate_bodies();
   tui::register_platform_routines();
   note_typeset_symbols();
+  register_compiled_bodies();
 }
 
 // The built-ins, then the library from its image (or its text when the program has none).
 bool make_built_ins() {
   heap::note_start();
+  make_vocabulary();
   system_object::init();
   prescanned::start();
   bind_datatypes();
@@ -174,7 +178,7 @@ void bootstrap() {
     if (boot::image::on_library_loaded) boot::image::on_library_loaded();
   }
   system_object::finish_run();
-  bind_compiled_bodies();
+  if (!image) bind_compiled_bodies();  // the image's were bound as it was decoded
   define_fault_trigger();  // last: the other bodies keep their entries whether it is there or not
 }
 

@@ -219,10 +219,17 @@ Flow datatype_body(Cell* args, NodeId) {
   return Flow::normal;
 }
 
+// The C++ body of the functions whose body reads [action X! argument].
+template <Action A>
+int32_t datatype_entry() {
+  static const int32_t entry = function::register_body(datatype_body<A>);
+  return entry;
+}
+
 // Gives each named function whose body reads [action X! argument] the action's C++ body.
 template <Action A>
 void bind_datatype_bodies(std::initializer_list<const char*> names) {
-  static const int32_t entry = function::register_body(datatype_body<A>);
+  int32_t entry = datatype_entry<A>();
   uint32_t action = A == Action::to ? to_symbol : make_symbol;
   for (const char* name : names) {
     Cell fn = *word::value_cell(word::load(name));
@@ -338,21 +345,35 @@ const Compiled compiled[] = {
     {"sqrt", native_body<natives::Native::square_root, false>},
 };
 
+constexpr size_t compiled_count = sizeof compiled / sizeof compiled[0];
+
+// The entries of the C++ bodies, registered once per process, always in this order.
+const std::array<int32_t, compiled_count>& compiled_entries() {
+  static const auto entries = [] {
+    std::array<int32_t, compiled_count> e{};
+    for (size_t i = 0; i < compiled_count; ++i) e[i] = function::register_body(compiled[i].body);
+    (void)datatype_entry<Action::to>();
+    (void)datatype_entry<Action::make>();
+    return e;
+  }();
+  return entries;
+}
+
 }  // namespace
 
-void bind_compiled_bodies() {
+void register_compiled_bodies() {
   series_types = *word::value_cell(predefined::word(predefined::W::series_type));
   to_symbol = word::symbol(predefined::word(predefined::W::to));
   make_symbol = word::symbol(predefined::word(predefined::W::make));
-  constexpr size_t count = sizeof compiled / sizeof compiled[0];
-  static const auto entries = [] {
-    std::array<int32_t, count> e{};
-    for (size_t i = 0; i < count; ++i) e[i] = function::register_body(compiled[i].body);
-    return e;
-  }();
-  for (size_t i = 0; i < count; ++i) {
+  (void)compiled_entries();
+}
+
+void bind_compiled_bodies() {
+  register_compiled_bodies();
+  for (size_t i = 0; i < compiled_count; ++i) {
     Cell* value = word::value_cell(word::load(compiled[i].name));
-    if (value->is(Type::function)) function::companion(*value)[function::Companion::entry] = make_integer(entries[i]);
+    if (value->is(Type::function))
+      function::companion(*value)[function::Companion::entry] = make_integer(compiled_entries()[i]);
   }
   bind_datatype_bodies<Action::to>({
       "to-bitset", "to-binary", "to-block", "to-char", "to-email", "to-file", "to-float",

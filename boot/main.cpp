@@ -1,11 +1,13 @@
 // boot/main.cpp: the program's entry. The runtime runs on a thread of its own with a large
 // reserved stack, so that the interpreter's frame limits always trip before the machine stack
 // runs out.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <new>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "boot/runtime.hpp"
@@ -44,20 +46,31 @@ void* run(void* arg) {
   vyn::boot::install_termination();
   vyn::signals::unblock_in_this_thread();
   p->status = vyn::boot::run_command_line();
-  vyn::runtime::shutdown();
   vyn::terminal::restore_for_exit();  // the terminal's own title back
   vyn::os::flush();  // output still buffered that cannot be written ends the run here
-  return nullptr;
+  // The process ends from this thread: the runtime's memory goes back with it, with no frame
+  // unmapped one by one and no thread stack handed back first. The leak checker of a sanitizer
+  // build cannot see the allocations that only the mapped node slots point at: that build frees
+  // the runtime first.
+#if defined(__SANITIZE_ADDRESS__)
+  vyn::runtime::shutdown();
+#endif
+  std::exit(p->status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // One allocation arena: the runtime's thread would otherwise reserve one of its own (64 MB of
+  // address space, trimmed and protected piecewise) at its first allocation. The helper threads
+  // (parallel deflate, file copies) allocate little, so sharing costs them nothing that shows.
+  mallopt(M_ARENA_MAX, 1);
   Program program{argc, argv};
   vyn::system_object::set_command_line(argc, argv);
   // the termination and resize signals go to the runtime's thread, which unblocks them: they
-  // must interrupt its blocking reads, not this thread's wait
-  vyn::signals::install();
+  // must interrupt its blocking reads, not this thread's wait. Only the thread that runs the
+  // runtime is prepared for faults (run does it).
+  vyn::signals::install_handlers();
   vyn::signals::block_in_this_thread();
   pthread_attr_t attr;
   pthread_attr_init(&attr);

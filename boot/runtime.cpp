@@ -37,20 +37,6 @@
 namespace vyn::runtime {
 namespace {
 
-// The symbols and words the runtime works with exist from here on.
-void make_vocabulary() {
-  symbol::init(4000);
-  // room for the 2,200 words start-up defines and some of a script's: the replayed boot heap
-  // carries the table, so spare room costs pages at every start
-  runtime_cells().global = context::make(2500, false, false, 0, context::Kind::global);
-  datatype::make_type_words();
-  predefined::init();
-  predefined::init_refinements();
-  using predefined::W;
-  stack::set_skipped_symbols(word::symbol(predefined::word(W::body)), word::symbol(predefined::word(W::anon)),
-                             predefined::word(W::not_found));
-}
-
 // Output that fails ends the run; the terminal goes back as quit gives it back.
 void give_terminal_back() {
   tui::end_session_for_exit();
@@ -77,13 +63,12 @@ void init() {
   stack::init();
   stack::init_frames();
   cycles::reset();
-  make_vocabulary();
   natives::forget_print_buffer();
   lexer::init();
   interp::init();
   ownership::init();
   cellpool::init();
-  boot::bootstrap();
+  boot::bootstrap();  // the vocabulary first
   // The values start-up made are bound: the collector runs from here on, when no series frame has
   // room and before every big series (in stress mode at every allocation, putting every caller's
   // rooting to the test).

@@ -136,9 +136,11 @@ system/options: make system/options [
 
 const char* const version_text = "system/version: load system/version";
 
-// The commit date in the local zone, and the text UI set up for this terminal.
-const char* const refresh_text = R"~(
-system/build/git/date: to-local-date system/build/git/date
+// The commit date in the local zone.
+const char* const local_date_text = "system/build/git/date: to-local-date system/build/git/date";
+
+// The text UI set up for this terminal when system/view is not as the image should hold it.
+const char* const view_init_text = R"~(
 if all [object? system/view object? system/view/platform function? select system/view/platform 'init] [
     system/view/platform/init
 ]
@@ -201,14 +203,15 @@ void finish_library() {
 void refresh_for_image() {
   filling_system([] {
     set_run_fields();
-    boot::eval_startup_text(refresh_text);
+    boot::eval_startup_text(local_date_text);
+    if (refresh_view() == ViewRefresh::run_init) boot::eval_startup_text(view_init_text);
   });
 }
 
 void finish_run() {
   filling_system([] {
     set_cache();
-    boot::eval_startup_text("extract-boot-args");
+    split_boot_args();
   });
 }
 

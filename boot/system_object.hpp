@@ -28,7 +28,14 @@ void finish_library();
 // directory, the command line, the build's commit date in the local zone, and the text UI's
 // set-up (terminal size and colours).
 void refresh_for_image();
-// Sets options/cache and splits the command line with extract-boot-args.
+// The text UI set up for this terminal, on a start from the image: the back end's state and the
+// screen's size done again. run_init when system/view is not as the library's init left it, and
+// init must run instead.
+enum class ViewRefresh { done, none_needed, run_init };
+ViewRefresh refresh_view();
+// Splits system/script/args as the library's extract-boot-args does (boot/boot_args.cpp).
+void split_boot_args();
+// Sets options/cache and splits the command line.
 void finish_run();
 
 }  // namespace vyn::system_object

@@ -140,8 +140,10 @@ void Recorder::start(uint64_t extra) {
 }
 
 std::string Recorder::finish(std::string& why, const std::string& attachment) {
-  std::string frames, links, moved, table, buffers, patches;
+  std::string frames, links, moved, runs, offsets, buffers, patches;
   uint32_t frame_count = 0, link_count = 0, moved_count = 0, buffer_count = 0, patch_count = 0;
+  uint32_t run_count = 0;
+  NodeId run_end = 0, run_length = 0;  // the node after the open run, and its length
   changed_.clear();
   for (NodeFrame* f = node_frames(); f; f = f->next) {
     ++frame_count;
@@ -187,8 +189,15 @@ std::string Recorder::finish(std::string& why, const std::string& attachment) {
         put32(moved, id);
       }
       ++buffer_count;
-      put32(table, id);
-      put32(table, static_cast<uint32_t>(buffers.size()));
+      if (id != run_end) {
+        if (run_length) put32(runs, run_length);
+        put32(runs, id);
+        ++run_count;
+        run_length = 0;
+      }
+      ++run_length;
+      run_end = id + 1;
+      put32(offsets, static_cast<uint32_t>(buffers.size()));
       buffers += bytes;
     }
   }
@@ -208,9 +217,12 @@ std::string Recorder::finish(std::string& why, const std::string& attachment) {
   out += links;
   put32(out, moved_count);
   out += moved;
+  if (run_length) put32(runs, run_length);
   put32(out, buffer_count);
   put64(out, buffers.size());
-  out += table;
+  put32(out, run_count);
+  out += runs;
+  out += offsets;
   // the stream starts a frame's heap, a page's frame header after a page boundary (the record
   // starts on one), so that the program can map it as a frame straight from its file
   size_t pad = (page_size - (out.size() + 4) % page_size) % page_size;
@@ -233,7 +245,9 @@ struct Parsed {
   std::vector<std::pair<NodeId, int32_t>> links;
   std::vector<NodeId> moved;      // nodes whose earlier buffer the stream replaces
   uint32_t buffer_count = 0;
-  const uint8_t* table = nullptr;   // node and offset in the stream of each buffer
+  uint32_t run_count = 0;
+  const uint8_t* runs = nullptr;     // the buffers' nodes in runs: the first node and how many
+  const uint8_t* offsets = nullptr;  // where each buffer starts in the stream, in node order
   const uint8_t* stream = nullptr;  // the buffers, headers and data, as they lie in a frame
   size_t stream_bytes = 0;
   std::vector<Patch> patches;
@@ -271,7 +285,9 @@ bool parse(const uint8_t* record, size_t n, uint64_t extra, Parsed& p) {
   for (uint32_t i = 0; i < count && r.ok; ++i) p.moved.push_back(r.u32());
   p.buffer_count = r.u32();
   p.stream_bytes = r.u64();
-  p.table = r.take(8 * size_t{p.buffer_count});
+  p.run_count = r.u32();
+  p.runs = r.take(8 * size_t{p.run_count});
+  p.offsets = r.take(4 * size_t{p.buffer_count});
   r.take(r.u32() + frame_hole);
   p.stream = r.take(p.stream_bytes);
   count = r.u32();
@@ -335,21 +351,50 @@ const uint8_t* copy_run(const uint8_t* start, const uint8_t* end) {
   return stop;
 }
 
+// Points the slots of the recorded nodes at their buffers in the stream, which starts at heap (or
+// only checks the record, when heap is null): every run of nodes must lie in one frame and every
+// offset inside the stream. A run's slots are consecutive, so its loop is a widening add.
+template <bool write>
+bool point_slots(const Parsed& p, const uint8_t* heap) {
+  if (p.buffer_count == 0) return p.run_count == 0;
+  if (p.stream_bytes < sizeof(SeriesBuffer)) return false;
+  const uint64_t last = p.stream_bytes - sizeof(SeriesBuffer);
+  const uintptr_t base = reinterpret_cast<uintptr_t>(heap);
+  uint32_t done = 0;
+  for (uint32_t r = 0; r < p.run_count; ++r) {
+    uint32_t run[2];
+    std::memcpy(run, p.runs + 8 * size_t{r}, sizeof run);
+    NodeFrame* f = find_node_frame(run[0]);
+    if (!f) return false;
+    uint32_t first = run[0] - make_node_id(f->index, 0);
+    if (run[1] > f->capacity - first || run[1] > p.buffer_count - done) return false;
+    const uint8_t* from = p.offsets + 4 * size_t{done};
+    uintptr_t* to = f->slots + first;
+    uint32_t highest = 0;
+    for (uint32_t k = 0; k < run[1]; ++k) {
+      uint32_t offset;
+      std::memcpy(&offset, from + 4 * size_t{k}, sizeof offset);
+      highest = offset > highest ? offset : highest;
+      if constexpr (write) to[k] = base + offset;
+    }
+    if (highest > last) return false;
+    done += run[1];
+  }
+  return done == p.buffer_count;
+}
+
 // Maps the stream from the program's file as a frame of its own, its pages read when first
-// touched; false when it cannot be mapped, and the stream is copied instead.
-bool map_stream(const Parsed& p) {
+// touched, and points the slots at it; false when it cannot be mapped (the stream is copied
+// instead) or the table does not fit the frames.
+bool map_stream(const Parsed& p, bool& mapped) {
   const uint8_t* image = p.stream - frame_hole;
   void* space = map_program_frame(image, frame_hole + p.stream_bytes);
+  mapped = space != nullptr;
   if (!space) return false;
   size_t heap_bytes = round_to(frame_hole + p.stream_bytes, page_size) - frame_hole;
   SeriesFrame* f = adopt_series_frame(space, heap_bytes, p.stream_bytes);
-  for (uint32_t i = 0; i < p.buffer_count; ++i) {
-    uint32_t entry[2];
-    std::memcpy(entry, p.table + 8 * size_t{i}, sizeof entry);
-    *node_slot(entry[0]) = reinterpret_cast<uintptr_t>(f->heap() + entry[1]);
-  }
   memory().buffers_made += p.buffer_count;
-  return true;
+  return point_slots<true>(p, f->heap());
 }
 
 bool place_buffers(const Parsed& p) {
@@ -359,21 +404,9 @@ bool place_buffers(const Parsed& p) {
     old->node = 0;
     old->flags &= ~SeriesBuffer::in_use;
   }
-  // every buffer's node must lie in one of the record's frames before the slots are written
-  std::vector<uint32_t> capacity;  // by frame index
-  for (const FrameRecord& fr : p.frames) {
-    if (fr.index >= capacity.size()) capacity.resize(fr.index + 1, 0);
-    capacity[fr.index] = fr.capacity;
-  }
-  for (uint32_t i = 0; i < p.buffer_count; ++i) {
-    uint32_t entry[2];
-    std::memcpy(entry, p.table + 8 * size_t{i}, sizeof entry);
-    uint32_t frame = (entry[0] >> node_slot_bits) - 1, slot = entry[0] & ((1u << node_slot_bits) - 1);
-    if (frame >= capacity.size() || slot >= capacity[frame] || entry[1] + sizeof(SeriesBuffer) > p.stream_bytes)
-      return false;
-  }
-  if (!map_stream(p)) {
-    if (!well_formed(p.stream, p.stream_bytes, p.buffer_count)) return false;
+  bool mapped = false;
+  if (!map_stream(p, mapped)) {
+    if (mapped || !point_slots<false>(p, nullptr) || !well_formed(p.stream, p.stream_bytes, p.buffer_count)) return false;
     const uint8_t* end = p.stream + p.stream_bytes;
     for (const uint8_t* at = p.stream; at < end;)
       if (!(at = copy_run(at, end))) return false;

@@ -67,6 +67,22 @@ uint32_t free_directory_index() {
   return static_cast<uint32_t>(directory.size() - 1);
 }
 
+// Links every slot to the next and the last to none, four at a time: every start chains two
+// frames of 10,000 slots.
+void chain_slots(uintptr_t* slots, uint32_t n) {
+  uintptr_t link = reinterpret_cast<uintptr_t>(slots + 1);
+  constexpr uintptr_t step = sizeof(uintptr_t);
+  uint32_t i = 0;
+  for (; i + 4 < n; i += 4, link += 4 * step) {
+    slots[i] = link;
+    slots[i + 1] = link + step;
+    slots[i + 2] = link + 2 * step;
+    slots[i + 3] = link + 3 * step;
+  }
+  for (; i + 1 < n; ++i, link += step) slots[i] = link;
+  slots[n - 1] = 0;
+}
+
 }  // namespace
 
 NodeFrame* new_node_frame(uint32_t n) {
@@ -84,8 +100,7 @@ NodeFrame* new_node_frame(uint32_t n) {
   f->used_at_last = 0;
   f->stability = 0;
   f->release = false;
-  for (uint32_t i = 0; i + 1 < n; ++i) f->slots[i] = reinterpret_cast<uintptr_t>(&f->slots[i + 1]);
-  f->slots[n - 1] = 0;
+  chain_slots(slots, n);
   f->free_head = &f->slots[0];
   f->index = index;
   directory[f->index] = f;

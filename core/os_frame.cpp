@@ -150,9 +150,11 @@ void* reserve_space(size_t size) {
   return p == MAP_FAILED ? nullptr : p;
 }
 
+// Populated at once: what is committed is written whole straight away (a node frame's slots are
+// chained), and one call maps its pages for less than a fault each would cost.
 void commit_space(void* address, size_t size) {
   if (!within_limit(size)) fire(Err::internal_no_memory);
-  void* p = mmap(address, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  void* p = mmap(address, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_POPULATE, -1, 0);
   if (p == MAP_FAILED) fire(Err::internal_no_memory);
   total += size;
 }

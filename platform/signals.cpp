@@ -141,21 +141,30 @@ sigset_t caught_set() {
   return set;
 }
 
+bool installed = false;
+
 }  // namespace
 
 void install() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (installed) return;
   prepare_this_thread();
+  install_handlers();
+}
+
+void install_handlers() {
+  if (installed) return;
+  installed = true;
   if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe[0] = wake_pipe[1] = -1;
   for (size_t i = 0; i < entry_count; ++i) {
+    struct sigaction sa = action_for(table[i].kind);
+    if (table[i].kind != Kind::terminate) {
+      sigaction(table[i].signal, &sa, &previous[i]);  // one call sets it and keeps the old one
+      continue;
+    }
     sigaction(table[i].signal, nullptr, &previous[i]);
     // a termination signal ignored by whoever started the program stays ignored (nohup, a
     // background job of a shell script)
-    if (table[i].kind == Kind::terminate && previous[i].sa_handler == SIG_IGN) continue;
-    struct sigaction sa = action_for(table[i].kind);
-    sigaction(table[i].signal, &sa, nullptr);
+    if (previous[i].sa_handler != SIG_IGN) sigaction(table[i].signal, &sa, nullptr);
   }
 }
 

@@ -17,6 +17,11 @@ namespace vyn::signals {
 // nothing.
 void install();
 
+// Installs the handlers as install does, leaving the calling thread unprepared: for a thread that
+// runs no runtime (the program's first one only waits for the runtime's), where finding its
+// stack would cost a read of the process's memory map at every start.
+void install_handlers();
+
 // Gives the calling thread a stack of its own for the fault handlers, so that a stack overflow is
 // reported too, and records where its stack ends. Every thread that runs the runtime calls it.
 void prepare_this_thread();

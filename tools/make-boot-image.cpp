@@ -60,9 +60,17 @@ std::string byte_array(const std::string& name, const std::string& bytes) {
   return out + "\n};\n";
 }
 
+// The image's digest, by which start-up tells the image the boot heap was recorded with.
+std::string digest_of(const std::string& bytes) {
+  uint64_t d = vyn::boot::image::digest(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return "extern const unsigned long long vyn_boot_image_digest;\n"
+         "const unsigned long long vyn_boot_image_digest = " + std::to_string(d) + "ull;\n";
+}
+
 bool write_source(const char* path) {
   std::string out = "// Generated from boot/base/*.vyn at build time: do not edit.\nextern \"C\" {\n" +
-                    byte_array("vyn_boot_image", image_bytes) + byte_array("vyn_builtin_specs", spec_bytes) + "}\n";
+                    byte_array("vyn_boot_image", image_bytes) + digest_of(image_bytes) +
+                    byte_array("vyn_builtin_specs", spec_bytes) + "}\n";
   return vyn::tools::write_file(path, out);
 }
 

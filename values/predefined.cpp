@@ -1,6 +1,8 @@
 // values/predefined.cpp: interning the fixed vocabulary.
 #include "values/predefined.hpp"
 
+#include <cstring>
+
 #include "values/words/symbol.hpp"
 #include "values/words/word.hpp"
 
@@ -47,5 +49,19 @@ uint32_t symbol(S s) { return symbols[static_cast<int>(s)]; }
 const Cell& refinement(R r) { return refinements[static_cast<int>(r)]; }
 Cell* words_begin() { return words; }
 Cell* words_end() { return words + static_cast<int>(W::count_); }
+
+std::string save() {
+  std::string out(reinterpret_cast<const char*>(symbols), sizeof symbols);
+  out.append(reinterpret_cast<const char*>(words), sizeof words);
+  return out.append(reinterpret_cast<const char*>(refinements), sizeof refinements);
+}
+
+bool restore(std::string_view bytes) {
+  if (bytes.size() != sizeof symbols + sizeof words + sizeof refinements) return false;
+  std::memcpy(symbols, bytes.data(), sizeof symbols);
+  std::memcpy(words, bytes.data() + sizeof symbols, sizeof words);
+  std::memcpy(refinements, bytes.data() + sizeof symbols + sizeof words, sizeof refinements);
+  return true;
+}
 
 }  // namespace vyn::predefined

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "core/cell.hpp"
 
@@ -39,5 +41,12 @@ const Cell& refinement(R r);
 // The slots, for the collector.
 Cell* words_begin();
 Cell* words_end();
+
+// The tables as bytes, and back: a start that finds the vocabulary interned already (a replayed
+// boot heap) puts them back instead of interning it again. Cells hold no addresses, so the bytes
+// fit another process whose heap has the same nodes. restore answers false for bytes of another
+// vocabulary.
+std::string save();
+bool restore(std::string_view bytes);
 
 }  // namespace vyn::predefined

@@ -3,6 +3,7 @@
 #include "values/callables/native_shape.hpp"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "values/callables/arg_list.hpp"
@@ -30,6 +31,9 @@ struct Slot {
 Slot built_ins[2][slots];
 bool sealed = false;
 Cell value_types = make_cell(Type::typeset);  // any-type!: the types a value can have
+// Shapes restored but not yet unpacked into built_ins: a start from the boot heap restores them,
+// and only a native or action made later reads them.
+std::string pending;
 
 Shape shape_of(const Cell& list) {
   Shape s;
@@ -56,9 +60,41 @@ bool entry_fits(const Entry& made, const Entry& built, bool action) {
   return true;
 }
 
+// Walks the entries of saved shapes, each slot's count first; answers false when the bytes are
+// not whole shapes. unpack fills built_ins from them.
+bool read_slots(std::string_view bytes, bool unpack) {
+  size_t at = 0;
+  auto take = [&](void* to, size_t n) {
+    if (bytes.size() - at < n) return false;
+    if (to) std::memcpy(to, bytes.data() + at, n);
+    at += n;
+    return true;
+  };
+  for (auto& side : built_ins) {
+    for (Slot& s : side) {
+      uint32_t n = 0;
+      if (!take(&n, sizeof n)) return false;
+      if (unpack) s = Slot{n > 0, {}};
+      for (uint32_t i = 1; i < n; ++i) {
+        Entry e{};
+        if (!take(unpack ? &e : nullptr, sizeof e)) return false;
+        if (unpack) s.shape.push_back(e);
+      }
+    }
+  }
+  return at == bytes.size();
+}
+
+void unpack_pending() {
+  if (pending.empty()) return;
+  read_slots(pending, true);
+  pending.clear();
+}
+
 }  // namespace
 
 bool fits(Type type, int index, const Cell& list) {
+  unpack_pending();
   if (index < 1 || index >= slots) return false;
   Slot& built = built_ins[type == Type::action ? 1 : 0][index];
   Shape made = shape_of(list);
@@ -78,6 +114,7 @@ void seal(const Cell& any_type) {
 // entry count and entries. Cells hold no addresses, so the bytes stand for the shapes in another
 // process whose heap has the same nodes.
 std::string save() {
+  unpack_pending();
   std::string out(1, sealed ? '\1' : '\0');
   out.append(reinterpret_cast<const char*>(&value_types), sizeof value_types);
   for (const auto& side : built_ins) {
@@ -91,32 +128,14 @@ std::string save() {
 }
 
 bool restore(std::string_view bytes) {
-  size_t at = 0;
-  auto take = [&](void* to, size_t n) {
-    if (bytes.size() - at < n) return false;
-    std::memcpy(to, bytes.data() + at, n);
-    at += n;
-    return true;
-  };
-  char seal_byte = 0;
-  Cell types{};
-  if (!take(&seal_byte, 1) || !take(&types, sizeof types)) return false;
-  for (auto& side : built_ins) {
-    for (Slot& s : side) {
-      uint32_t n = 0;
-      if (!take(&n, sizeof n)) return false;
-      s = Slot{};
-      s.recorded = n > 0;
-      for (uint32_t i = 1; i < n; ++i) {
-        Entry e{};
-        if (!take(&e, sizeof e)) return false;
-        s.shape.push_back(e);
-      }
-    }
-  }
-  sealed = seal_byte != 0;
-  value_types = types;
-  return at == bytes.size();
+  constexpr size_t head = 1 + sizeof(Cell);
+  if (bytes.size() < head || !read_slots(bytes.substr(head), false)) return false;
+  for (auto& side : built_ins)
+    for (Slot& s : side) s = Slot{};
+  sealed = bytes[0] != 0;
+  std::memcpy(&value_types, bytes.data() + 1, sizeof value_types);
+  pending.assign(bytes.substr(head));
+  return true;
 }
 
 }  // namespace vyn::native_shape

@@ -129,7 +129,8 @@ uint32_t other_case(uint32_t c) {
 }
 
 // For each ASCII character, the characters from 0x80 to 0xFF that fold onto it (from the case
-// tables, once): few or none.
+// tables, once): few or none. Each character is folded once: the first search of a run pays for
+// 256 look-ups, not for every pair.
 struct Partners {
   uint8_t of[128][4] = {};
   uint8_t count[128] = {};
@@ -137,9 +138,14 @@ struct Partners {
 const Partners& partners() {
   static const Partners table = [] {
     Partners t;
-    for (uint32_t a = 0; a < 0x80; ++a)
-      for (uint32_t c = 0x80; c < 0x100; ++c)
-        if (casefold::same_folded(c, a) && t.count[a] < 4) t.of[a][t.count[a]++] = static_cast<uint8_t>(c);
+    uint32_t upper[0x80];
+    for (uint32_t a = 0; a < 0x80; ++a) upper[a] = casefold::to_upper(a);
+    for (uint32_t c = 0x80; c < 0x100; ++c) {
+      uint32_t u = casefold::to_upper(c);
+      if (u >= 0x80) continue;  // an ASCII character folds onto an ASCII one
+      for (uint32_t a = 0; a < 0x80; ++a)
+        if (upper[a] == u && t.count[a] < 4) t.of[a][t.count[a]++] = static_cast<uint8_t>(c);
+    }
     return t;
   }();
   return table;
