@@ -1,6 +1,8 @@
 // eval/interp_call.cpp: calling natives, actions, operators and functions: gathering and checking
 // arguments, refinements from a path, and the call itself.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -122,6 +124,19 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
   }
   Flow f = Flow::normal;
   if (g.site->literal) kind = args::literal;
+  if (kind == args::evaluated && !g.site->apply && !g.site->infix) {
+    // as the plain call does: a value that stands for itself, or a word's plain value with no
+    // word after it (which could hold an operator), pushed without the evaluator
+    const Cell* at = block::cells(g.code) + *g.position;
+    const Cell* v = inert_at(at, *g.position, g.end);
+    if (!v && (v = plain_word_at(at)) && *g.position + 1 < g.end && at[1].is(Type::word)) v = nullptr;
+    if (v) {
+      const Cell* pushed = stack::push(*v);
+      ++*g.position;
+      if (check && !g.site->unchecked) check_type(g, types, i, *pushed);
+      return Flow::normal;
+    }
+  }
   int32_t end = g.site->apply & apply_single ? *g.position + 1 : g.end;
   switch (kind) {
     case args::evaluated: f = eval_expression(g.code, *g.position, end, g.site->infix, true, false); break;
@@ -180,6 +195,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
         if (f != Flow::normal) return f;
         continue;
       }
+      if (!g.function_like) break;  // a native's refinements and their arguments take no cells
       active = false;
       if (g.function_like) stack::push(make_logic(false));
     } else if (e.is(Type::typeset)) {
@@ -332,7 +348,7 @@ bool has_refinements(const Gather& g) {
   int32_t n = block::length_total(g.list);
   if (n > 0 && !g.function_like && entry(g, n - 1).is(Type::integer)) {
     int32_t count = entry(g, n - 1).int_value();
-    for (int32_t k = 0; k < count && k < max_refinements; ++k) g.refs[k] = -1;
+    std::memset(g.refs, 0xFF, sizeof(int32_t) * static_cast<size_t>(std::clamp(count, 0, max_refinements)));  // -1: off
   }
   Flow f = first_walk(g);
   if (f != Flow::normal) return f;
