@@ -153,6 +153,44 @@ SeriesFrame* find_series_frame(size_t need) {
   return nullptr;
 }
 
+namespace {
+
+// What the frames can still give to small buffers: a frame is chosen again only while it keeps the
+// floor, so the floor is not counted.
+size_t room() {
+  size_t room = 0;
+  for (SeriesFrame* f = mem.series_head; f; f = f->next) {
+    size_t free = static_cast<size_t>(f->end - f->bump);
+    if (free > frame_floor) room += free - frame_floor;
+  }
+  return room;
+}
+
+}  // namespace
+
+void note_collection() { mem.used_at_collection = used_in_frames(); }
+
+void make_room(size_t bytes) {
+  SeriesFrame* f = mem.series_current;
+  if (f && static_cast<size_t>(f->end - f->bump) > bytes) return;
+  if (room() >= bytes) return;
+  // A collection gives back at most what was carved since the last one: when that is less than
+  // half the room asked for (a collection for a new big series just ran, say), frames are added
+  // without one.
+  size_t used = used_in_frames();
+  size_t carved = used > mem.used_at_collection ? used - mem.used_at_collection : 0;
+  if (gc::enabled() && carved >= bytes / 2) {
+    gc::collect();
+    keep_headroom(used);
+  }
+  // as much again beyond the buffers, as a collection would leave: the allocations that follow
+  // them would otherwise find the frames full at once and mark everything just made
+  for (size_t have = room(); have < 2 * bytes;) {
+    SeriesFrame* added = new_series_frame();
+    have += static_cast<size_t>(added->end - added->bump) - frame_floor;
+  }
+}
+
 SeriesBuffer* new_series_buffer(uint32_t count, uint32_t unit, int32_t offset) {
   uint64_t bytes = round_to(static_cast<uint64_t>(count) * unit, 16);
   if (bytes > 0x7FFFFFF0u) fire(Err::internal_no_memory);

@@ -76,6 +76,7 @@ struct Memory {
   uint32_t next_frame_size = initial_series_frame;
   BigFrame* big_head = nullptr;
   uint64_t buffers_made = 0;  // every buffer ever carved or mapped: what an operation allocated
+  size_t used_at_collection = 0;  // bytes of the series frames in use after the last collection
 };
 Memory& memory();
 
@@ -88,6 +89,12 @@ void free_series_frame(SeriesFrame* frame);
 // whose heap holds heap_bytes, the first used of them holding buffers already.
 SeriesFrame* adopt_series_frame(void* memory, size_t heap_bytes, size_t used);
 SeriesFrame* find_series_frame(size_t need);
+// Room for about `bytes` of small buffers about to be made together (the pieces of a split), so
+// that making them meets at most the one collection made here: without it, a live set growing by
+// that much is marked again each time the frames fill. May collect.
+void make_room(size_t bytes);
+// Told by the collector at the end of every collection.
+void note_collection();
 
 // A new buffer for count units; offset is the byte offset of the head in the data, or
 // offset_middle. The buffer has no node yet. May collect.

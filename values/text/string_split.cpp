@@ -1,5 +1,6 @@
 // values/text/string_split.cpp: a string cut at every character of a bitset, in one pass over its
-// characters that counts the pieces first, so the block is made once at its final size.
+// characters that counts the pieces first, so the block is made once at its final size and the
+// room for the pieces is found once, before any is made.
 #include "values/text/string_split.hpp"
 
 #include <cstdint>
@@ -70,7 +71,11 @@ void split_at_bitset(Cell* text, Cell* delimiters, Cell* out) {
   NodeId node = series_node(*text);
   int32_t end = length_total(*text);
   int32_t head = series_head(*text) < 0 ? 0 : series_head(*text) > end ? end : series_head(*text);
-  block::make_at(out, count_delimiters(node, head, end, d) + 1);
+  int32_t pieces = count_delimiters(node, head, end, d) + 1;
+  block::make_at(out, pieces);
+  // each piece takes at most its units rounded up to 16 bytes (16 when empty) and a buffer header
+  uint64_t text_bytes = uint64_t(end - head) << buffer_of(node)->shift();
+  alloc::make_room(text_bytes + uint64_t(pieces) * (16 + sizeof(SeriesBuffer)));
   stack::Mark mark;
   Cell* piece = stack::push_unset();
   for (int32_t from = head;;) {

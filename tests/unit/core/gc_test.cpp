@@ -274,6 +274,26 @@ TEST_F(Collector, AnEnabledCollectorCollectsWhenNoFrameHasRoom) {
   gc::set_enabled(false);
 }
 
+// Room made ahead for many buffers (a split's pieces) is filled without a collection; and making
+// it again and again over garbage collects rather than adding frames for ever.
+TEST_F(Collector, RoomMadeAheadTakesItsBuffersWithoutACollection) {
+  if (gc::stress()) GTEST_SKIP() << "stress mode collects at every allocation";
+  gc::set_enabled(true);
+  constexpr size_t bytes = 8u << 20;
+  alloc::make_room(bytes);
+  uint32_t cycles = gc::stats().cycles;
+  garbage(static_cast<int>(bytes / 224));  // 200-byte buffers take 224 with their headers
+  EXPECT_EQ(gc::stats().cycles, cycles);
+  int frames = series_frames();
+  for (int i = 0; i < 6; ++i) {
+    alloc::make_room(bytes);
+    garbage(static_cast<int>(bytes / 224));
+  }
+  EXPECT_GT(gc::stats().cycles, cycles);
+  EXPECT_LE(series_frames(), frames + 2);
+  gc::set_enabled(false);
+}
+
 // Live buffers slide down over the dead ones before them; what is left behind is poisoned (in
 // debug builds). Stress mode evacuates every buffer to fresh frames instead.
 TEST_F(Collector, CompactionSlidesLiveBuffersDownAndPoisonsTheRest) {
