@@ -69,6 +69,7 @@ size_t used_in_frames() {
 // what was made since the last such collection died already (short-lived values dominate, as in a
 // loop that makes a temporary text each pass), half that room: it would be filled mostly with
 // garbage, and the peak memory of a program with a large live set would be twice that set.
+// Never less than room_floor.
 void keep_headroom(size_t used_before) {
   size_t used = 0, free = 0;
   for (SeriesFrame* f = mem.series_head; f; f = f->next) {
@@ -79,6 +80,7 @@ void keep_headroom(size_t used_before) {
   size_t died = used_before > used ? used_before - used : 0;
   mem.used_after_collection = used;
   size_t wanted = died * 4 >= made ? used / 2 : used;
+  if (wanted < room_floor) wanted = room_floor;
   while (free < wanted) {
     SeriesFrame* added = new_series_frame();
     free += static_cast<size_t>(added->end - added->bump);

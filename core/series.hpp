@@ -49,6 +49,10 @@ inline constexpr uint32_t initial_series_frame = 0x100000;  // 1 MB
 inline constexpr uint32_t big_threshold = 0x200000;          // 2 MB; also the largest series frame
 inline constexpr uint32_t frame_floor = 0xCCCC;              // 52,428 bytes
 inline constexpr int32_t offset_middle = -1;
+// The least room a collection leaves, however small the live set: every collection marks the base
+// library again, and with half of a few megabytes as the room a loop making a temporary text each
+// pass (the bench task words-parse) collected 49 times over its 20 MB input; with this floor 15.
+inline constexpr size_t room_floor = size_t{8} << 20;
 
 struct SeriesFrame {
   SeriesFrame* next;

@@ -269,7 +269,7 @@ TEST_F(Collector, AnEnabledCollectorCollectsWhenNoFrameHasRoom) {
   Cell* kept = labelled("kept");
   garbage(gc::stress() ? 200 : 5000, 4000);  // 20 MB over time, almost none of it at once
   EXPECT_GT(gc::stats().cycles, cycles);
-  EXPECT_LE(series_frames(), frames + 2);
+  EXPECT_LE(series_frames(), frames + 2 + static_cast<int>(alloc::room_floor / alloc::big_threshold));
   EXPECT_EQ(label_of(*kept), "kept");
   gc::set_enabled(false);
 }
