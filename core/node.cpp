@@ -115,13 +115,7 @@ NodeId new_node() {
   current->free_head = reinterpret_cast<uintptr_t*>(*slot);
   *slot = 0;
   current->used++;
-  return make_node_id(current->index, static_cast<uint32_t>(slot - current->slots));
-}
-
-
-
-void set_node_buffer(NodeId node, SeriesBuffer* buffer) {
-  *node_slot(node) = reinterpret_cast<uintptr_t>(buffer);
+  return static_cast<NodeId>(slot - node_slots);  // a node id is the index of its slot
 }
 
 void free_node(NodeId node) {

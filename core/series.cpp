@@ -185,9 +185,9 @@ void make_room(size_t bytes) {
     gc::collect();
     keep_headroom(used);
   }
-  // as much again beyond the buffers, as a collection would leave: the allocations that follow
-  // them would otherwise find the frames full at once and mark everything just made
-  for (size_t have = room(); have < 2 * bytes;) {
+  // the least room a collection leaves, beyond the buffers: the allocations that follow them would
+  // otherwise find the frames full at once and mark everything just made
+  for (size_t have = room(); have < bytes + room_floor;) {
     SeriesFrame* added = new_series_frame();
     have += static_cast<size_t>(added->end - added->bump) - frame_floor;
   }
