@@ -76,7 +76,7 @@ NodeFrame* new_node_frame(uint32_t n) {
   if (index + 1 >= area_strides) fire(Err::internal_no_memory);
   uintptr_t* slots = area + (size_t{index + 1} << node_slot_bits);
   commit_space(slots, frame_slot_bytes);
-  auto* f = static_cast<NodeFrame*>(virtual_alloc(sizeof(NodeFrame)));
+  auto* f = new NodeFrame{};  // a header on the heap: a mapping of its own cost two calls a frame
   f->slots = slots;
   f->capacity = n;
   f->used = 0;
@@ -102,7 +102,7 @@ void free_node_frame(NodeFrame* f) {
   if (current == f) current = tail;
   directory[f->index] = nullptr;
   decommit_space(f->slots, frame_slot_bytes);
-  virtual_free(f);
+  delete f;
 }
 
 NodeId new_node() {

@@ -3,6 +3,7 @@
 // room for the pieces is found once, before any is made.
 #include "values/text/string_split.hpp"
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/series.hpp"
@@ -63,6 +64,14 @@ int32_t count_delimiters(NodeId text, int32_t from, int32_t end, const Delimiter
   return n;
 }
 
+// Appends a piece to the block made with room for every piece. Never allocates.
+void append_piece(const Cell& block, const Cell& piece) {
+  SeriesBuffer* b = buffer_of(series_node(block));
+  assert(b->tail + sizeof(Cell) <= b->size && "the block was made for every piece");
+  *reinterpret_cast<Cell*>(b->tail_ptr()) = piece;
+  b->tail += sizeof(Cell);
+}
+
 }  // namespace
 
 void split_at_bitset(Cell* text, Cell* delimiters, Cell* out) {
@@ -78,10 +87,11 @@ void split_at_bitset(Cell* text, Cell* delimiters, Cell* out) {
   alloc::make_room(text_bytes + uint64_t(pieces) * (16 + sizeof(SeriesBuffer)));
   stack::Mark mark;
   Cell* piece = stack::push_unset();
+  bool bytes = unicode::checked_unit(buffer_of(node)) == 1;
   for (int32_t from = head;;) {
-    int32_t at = next_delimiter(node, from, end, d);
+    int32_t at = bytes ? next_in<uint8_t>(buffer_of(node)->data(), from, end, d) : next_delimiter(node, from, end, d);
     series::push_copy_range(*text, from, at - from, piece);
-    block::append_copy(*out, *piece);
+    append_piece(*out, *piece);
     if (at == end) break;
     from = at + 1;
   }
