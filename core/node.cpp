@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <new>
 #include <vector>
 
 #include "core/error.hpp"
@@ -76,7 +77,9 @@ NodeFrame* new_node_frame(uint32_t n) {
   if (index + 1 >= area_strides) fire(Err::internal_no_memory);
   uintptr_t* slots = area + (size_t{index + 1} << node_slot_bits);
   commit_space(slots, frame_slot_bytes);
-  auto* f = new NodeFrame{};  // a header on the heap: a mapping of its own cost two calls a frame
+  // a header on the heap: a mapping of its own cost two system calls a frame
+  auto* f = new (std::nothrow) NodeFrame{};
+  if (!f) fire(Err::internal_no_memory);
   f->slots = slots;
   f->capacity = n;
   f->used = 0;

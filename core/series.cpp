@@ -160,12 +160,12 @@ namespace {
 // What the frames can still give to small buffers: a frame is chosen again only while it keeps the
 // floor, so the floor is not counted.
 size_t room() {
-  size_t room = 0;
+  size_t total = 0;
   for (SeriesFrame* f = mem.series_head; f; f = f->next) {
     size_t free = static_cast<size_t>(f->end - f->bump);
-    if (free > frame_floor) room += free - frame_floor;
+    if (free > frame_floor) total += free - frame_floor;
   }
-  return room;
+  return total;
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ struct Memory {
   uint32_t next_frame_size = initial_series_frame;
   BigFrame* big_head = nullptr;
   uint64_t buffers_made = 0;  // every buffer ever carved or mapped: what an operation allocated
-  size_t used_at_collection = 0;  // bytes of the series frames in use after the last collection
+  size_t used_at_collection = 0;  // the same after the last collection of any kind (make_room)
 };
 Memory& memory();
 
