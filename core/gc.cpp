@@ -111,6 +111,7 @@ void collect(Nodes nodes) {
   detail::sweep_big_series();
   detail::unmark_fixed();
   detail::shrink_node_frames();
+  alloc::note_collection();
   state().stats.cycles++;
 }
 

@@ -111,12 +111,20 @@ void relink(uint8_t* from, uint8_t* to) {
   }
 }
 
-// A frame left empty is returned when another follows it.
+// A frame left empty is returned when another follows it, but for as many as make up the least
+// room a collection leaves: the allocator would map that much afresh at once, and every page of a
+// fresh frame is faulted in and cleared by the system again (words-parse: 34,000 page faults with
+// the frames returned, 15,000 with them kept).
 void compact_series_frames() {
+  size_t kept = 0;
   for (SeriesFrame* f = alloc::memory().series_head; f;) {
     SeriesFrame* next = f->next;
     compact_frame(f);
-    if (f->bump == f->heap() && next) alloc::free_series_frame(f);
+    if (f->bump == f->heap() && next) {
+      size_t size = room(f);
+      if (kept + size <= alloc::room_floor) kept += size;
+      else alloc::free_series_frame(f);
+    }
     f = next;
   }
 }

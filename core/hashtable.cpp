@@ -10,6 +10,7 @@
 #include "core/hashtable_compare.hpp"
 #include "core/hashtable_internal.hpp"
 #include "core/hashtable_recent.hpp"
+#include "core/hashtable_tag.hpp"
 #include "core/typed_array.hpp"
 #include "core/stack.hpp"
 #include "core/compare_ops.hpp"

@@ -244,9 +244,8 @@ struct Lookup {
   Tag tag;  // text_tag of the key
 };
 Lookup lookup_of(const Cell& key);  // never allocates
-// The same in two steps, for a look-up that may find the hash elsewhere: all but the hash (0),
-// then the hash. Neither allocates.
-Lookup unhashed_lookup_of(const Cell& key);
+// The same in two steps, for a look-up that may find the hash elsewhere: all but the hash
+// (unhashed_lookup_of, core/hashtable_tag.hpp), then the hash. Neither allocates.
 inline void hash_lookup(Lookup& key) {
   key.hash = key.latin1 ? hash::latin1(key.latin1, key.length, false) : hash::value(key.cell, false);
 }

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <new>
 #include <vector>
 
 #include "core/error.hpp"
@@ -92,7 +93,9 @@ NodeFrame* new_node_frame(uint32_t n) {
   if (index + 1 >= area_strides) fire(Err::internal_no_memory);
   uintptr_t* slots = area + (size_t{index + 1} << node_slot_bits);
   commit_space(slots, frame_slot_bytes);
-  auto* f = static_cast<NodeFrame*>(virtual_alloc(sizeof(NodeFrame)));
+  // a header on the heap: a mapping of its own cost two system calls a frame
+  auto* f = new (std::nothrow) NodeFrame{};
+  if (!f) fire(Err::internal_no_memory);
   f->slots = slots;
   f->capacity = n;
   f->used = 0;
@@ -117,7 +120,7 @@ void free_node_frame(NodeFrame* f) {
   if (current == f) current = tail;
   directory[f->index] = nullptr;
   decommit_space(f->slots, frame_slot_bytes);
-  virtual_free(f);
+  delete f;
 }
 
 NodeId new_node() {
@@ -130,13 +133,7 @@ NodeId new_node() {
   current->free_head = reinterpret_cast<uintptr_t*>(*slot);
   *slot = 0;
   current->used++;
-  return make_node_id(current->index, static_cast<uint32_t>(slot - current->slots));
-}
-
-
-
-void set_node_buffer(NodeId node, SeriesBuffer* buffer) {
-  *node_slot(node) = reinterpret_cast<uintptr_t>(buffer);
+  return static_cast<NodeId>(slot - node_slots);  // a node id is the index of its slot
 }
 
 void free_node(NodeId node) {

@@ -52,7 +52,9 @@ inline uintptr_t* node_slot(NodeId node) { return node_slots + node; }
 inline SeriesBuffer* node_buffer(NodeId node) {
   return reinterpret_cast<SeriesBuffer*>(*node_slot(node));
 }
-void set_node_buffer(NodeId node, SeriesBuffer* buffer);
+inline void set_node_buffer(NodeId node, SeriesBuffer* buffer) {
+  *node_slot(node) = reinterpret_cast<uintptr_t>(buffer);
+}
 inline NodeFrame* node_frame_of(NodeId node) { return node_directory[(node >> node_slot_bits) - 1]; }
 // The frame of a node id, or nullptr when the id names no frame or a slot past its capacity: for
 // checks of ids that may be stale. Never allocates.

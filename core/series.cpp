@@ -69,6 +69,7 @@ size_t used_in_frames() {
 // what was made since the last such collection died already (short-lived values dominate, as in a
 // loop that makes a temporary text each pass), half that room: it would be filled mostly with
 // garbage, and the peak memory of a program with a large live set would be twice that set.
+// Never less than room_floor.
 void keep_headroom(size_t used_before) {
   size_t used = 0, free = 0;
   for (SeriesFrame* f = mem.series_head; f; f = f->next) {
@@ -79,6 +80,7 @@ void keep_headroom(size_t used_before) {
   size_t died = used_before > used ? used_before - used : 0;
   mem.used_after_collection = used;
   size_t wanted = died * 4 >= made ? used / 2 : used;
+  if (wanted < room_floor) wanted = room_floor;
   while (free < wanted) {
     SeriesFrame* added = new_series_frame();
     free += static_cast<size_t>(added->end - added->bump);
@@ -151,6 +153,44 @@ SeriesFrame* find_series_frame(size_t need) {
   for (SeriesFrame* f = mem.series_head; f; f = f->next)
     if (f->bump + need < f->end) return f;
   return nullptr;
+}
+
+namespace {
+
+// What the frames can still give to small buffers: a frame is chosen again only while it keeps the
+// floor, so the floor is not counted.
+size_t room() {
+  size_t total = 0;
+  for (SeriesFrame* f = mem.series_head; f; f = f->next) {
+    size_t free = static_cast<size_t>(f->end - f->bump);
+    if (free > frame_floor) total += free - frame_floor;
+  }
+  return total;
+}
+
+}  // namespace
+
+void note_collection() { mem.used_at_collection = used_in_frames(); }
+
+void make_room(size_t bytes) {
+  SeriesFrame* f = mem.series_current;
+  if (f && static_cast<size_t>(f->end - f->bump) > bytes) return;
+  if (room() >= bytes) return;
+  // A collection gives back at most what was carved since the last one: when that is less than
+  // half the room asked for (a collection for a new big series just ran, say), frames are added
+  // without one.
+  size_t used = used_in_frames();
+  size_t carved = used > mem.used_at_collection ? used - mem.used_at_collection : 0;
+  if (gc::enabled() && carved >= bytes / 2) {
+    gc::collect();
+    keep_headroom(used);
+  }
+  // the least room a collection leaves, beyond the buffers: the allocations that follow them would
+  // otherwise find the frames full at once and mark everything just made
+  for (size_t have = room(); have < bytes + room_floor;) {
+    SeriesFrame* added = new_series_frame();
+    have += static_cast<size_t>(added->end - added->bump) - frame_floor;
+  }
 }
 
 SeriesBuffer* new_series_buffer(uint32_t count, uint32_t unit, int32_t offset) {

@@ -49,6 +49,10 @@ inline constexpr uint32_t initial_series_frame = 0x100000;  // 1 MB
 inline constexpr uint32_t big_threshold = 0x200000;          // 2 MB; also the largest series frame
 inline constexpr uint32_t frame_floor = 0xCCCC;              // 52,428 bytes
 inline constexpr int32_t offset_middle = -1;
+// The least room a collection leaves, however small the live set: every collection marks the base
+// library again, and with half of a few megabytes as the room a loop making a temporary text each
+// pass (the bench task words-parse) collected 49 times over its 20 MB input; with this floor 15.
+inline constexpr size_t room_floor = size_t{8} << 20;
 
 struct SeriesFrame {
   SeriesFrame* next;
@@ -76,6 +80,7 @@ struct Memory {
   uint32_t next_frame_size = initial_series_frame;
   BigFrame* big_head = nullptr;
   uint64_t buffers_made = 0;  // every buffer ever carved or mapped: what an operation allocated
+  size_t used_at_collection = 0;  // the same after the last collection of any kind (make_room)
 };
 Memory& memory();
 
@@ -88,6 +93,12 @@ void free_series_frame(SeriesFrame* frame);
 // whose heap holds heap_bytes, the first used of them holding buffers already.
 SeriesFrame* adopt_series_frame(void* memory, size_t heap_bytes, size_t used);
 SeriesFrame* find_series_frame(size_t need);
+// Room for about `bytes` of small buffers about to be made together (the pieces of a split), so
+// that making them meets at most the one collection made here: without it, a live set growing by
+// that much is marked again each time the frames fill. May collect.
+void make_room(size_t bytes);
+// Told by the collector at the end of every collection.
+void note_collection();
 
 // A new buffer for count units; offset is the byte offset of the head in the data, or
 // offset_middle. The buffer has no node yet. May collect.

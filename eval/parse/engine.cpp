@@ -129,7 +129,7 @@ R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, b
 }
 
 // to and thru: the rule is tried at each index until it matches.
-R to_thru(Parser& p, const Cell& block, int32_t& pos, bool thru) {
+[[gnu::noinline]] R to_thru(Parser& p, const Cell& block, int32_t& pos, bool thru) {
   int32_t start = pos;
   if (is_word(element(block, start), Key::end)) {
     ++pos;
@@ -161,7 +161,7 @@ R to_thru(Parser& p, const Cell& block, int32_t& pos, bool thru) {
 }
 
 // not and ahead: the input comes back to where the rule began.
-R look(Parser& p, const Cell& block, int32_t& pos, bool invert) {
+[[gnu::noinline]] R look(Parser& p, const Cell& block, int32_t& pos, bool invert) {
   grow(p, state_cells);
   int32_t at = p.index();
   R r = rule(p, block, pos);
@@ -171,7 +171,7 @@ R look(Parser& p, const Cell& block, int32_t& pos, bool invert) {
   return ok != invert ? R::ok : R::fail;
 }
 
-R case_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
+[[gnu::noinline]] R case_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
   Cell w = element(block, pos);
   if (!w.is(Type::word)) fire(Err::script_parse_end, {key});
   Cell v = word_value(w);
@@ -186,13 +186,13 @@ R case_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
   return r;
 }
 
-R if_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
+[[gnu::noinline]] R if_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
   if (pos >= block_end(block) || !element(block, pos).is(Type::paren)) fire(Err::script_parse_end, {key});
   Cell v = eval_paren(element(block, pos++));
   return logic::truthy(v) ? R::ok : R::fail;
 }
 
-R into_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
+[[gnu::noinline]] R into_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& key) {
   if (p.kind != Kind::items) fire(Err::script_parse_block, {*p.input});
   Cell sub = pos < block_end(block) ? element(block, pos) : make_none();
   if (sub.is(Type::word)) sub = word_value(sub);
@@ -241,6 +241,8 @@ R count_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& first) {
   return repeat(p, block, pos, n, m, true);
 }
 
+// The rarer keywords' rules stay out of line, so that the common ones (loops, skip, copy) do not
+// pay for their registers and stack on every call.
 R keyword_rule(Parser& p, const Cell& block, int32_t& pos, Key k, const Cell& key) {
   switch (k) {
     case Key::any: case Key::some: case Key::opt: case Key::while_: {

@@ -1,7 +1,9 @@
 // values/text/string_split.cpp: a string cut at every character of a bitset, in one pass over its
-// characters that counts the pieces first, so the block is made once at its final size.
+// characters that counts the pieces first, so the block is made once at its final size and the
+// room for the pieces is found once, before any is made.
 #include "values/text/string_split.hpp"
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/series.hpp"
@@ -62,6 +64,14 @@ int32_t count_delimiters(NodeId text, int32_t from, int32_t end, const Delimiter
   return n;
 }
 
+// Appends a piece to the block made with room for every piece. Never allocates.
+void append_piece(const Cell& block, const Cell& piece) {
+  SeriesBuffer* b = buffer_of(series_node(block));
+  assert(b->tail + sizeof(Cell) <= b->size && "the block was made for every piece");
+  *reinterpret_cast<Cell*>(b->tail_ptr()) = piece;
+  b->tail += sizeof(Cell);
+}
+
 }  // namespace
 
 void split_at_bitset(Cell* text, Cell* delimiters, Cell* out) {
@@ -70,13 +80,18 @@ void split_at_bitset(Cell* text, Cell* delimiters, Cell* out) {
   NodeId node = series_node(*text);
   int32_t end = length_total(*text);
   int32_t head = series_head(*text) < 0 ? 0 : series_head(*text) > end ? end : series_head(*text);
-  block::make_at(out, count_delimiters(node, head, end, d) + 1);
+  int32_t pieces = count_delimiters(node, head, end, d) + 1;
+  block::make_at(out, pieces);
+  // each piece takes at most its units rounded up to 16 bytes (16 when empty) and a buffer header
+  uint64_t text_bytes = uint64_t(end - head) << buffer_of(node)->shift();
+  alloc::make_room(text_bytes + uint64_t(pieces) * (16 + sizeof(SeriesBuffer)));
   stack::Mark mark;
   Cell* piece = stack::push_unset();
+  bool bytes = unicode::checked_unit(buffer_of(node)) == 1;
   for (int32_t from = head;;) {
-    int32_t at = next_delimiter(node, from, end, d);
+    int32_t at = bytes ? next_in<uint8_t>(buffer_of(node)->data(), from, end, d) : next_delimiter(node, from, end, d);
     series::push_copy_range(*text, from, at - from, piece);
-    block::append_copy(*out, *piece);
+    append_piece(*out, *piece);
     if (at == end) break;
     from = at + 1;
   }

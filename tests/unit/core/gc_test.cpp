@@ -62,6 +62,13 @@ int series_frames() {
   return n;
 }
 
+// The bytes the series frames hold, used or free.
+size_t frame_bytes() {
+  size_t n = 0;
+  for (alloc::SeriesFrame* f = alloc::memory().series_head; f; f = f->next) n += static_cast<size_t>(f->end - f->heap());
+  return n;
+}
+
 uint32_t nodes_used() {
   uint32_t n = 0;
   for (alloc::NodeFrame* f = alloc::node_frames(); f; f = f->next) n += f->used;
@@ -222,7 +229,7 @@ TEST_F(Collector, DeepStructuresAreMarkedAndTheirMemoryReturns) {
   gc::collect();
   uint64_t before = gc::memory_in_use();
   uint32_t nodes_before = nodes_used();
-  int frames_before = series_frames();
+  size_t bytes_before = frame_bytes();
   {
     stack::Mark mark;
     Cell* top = block::push_only(1);
@@ -249,7 +256,8 @@ TEST_F(Collector, DeepStructuresAreMarkedAndTheirMemoryReturns) {
   gc::collect();
   EXPECT_LE(gc::memory_in_use(), before + 4096);
   EXPECT_EQ(nodes_used(), nodes_before);
-  EXPECT_LE(series_frames(), frames_before + 1);
+  // emptied frames are kept only up to the least room a collection leaves
+  EXPECT_LE(frame_bytes(), bytes_before + alloc::room_floor + alloc::big_threshold);
 }
 
 TEST_F(Collector, ADisabledCollectorGrowsFramesInstead) {
@@ -269,8 +277,28 @@ TEST_F(Collector, AnEnabledCollectorCollectsWhenNoFrameHasRoom) {
   Cell* kept = labelled("kept");
   garbage(gc::stress() ? 200 : 5000, 4000);  // 20 MB over time, almost none of it at once
   EXPECT_GT(gc::stats().cycles, cycles);
-  EXPECT_LE(series_frames(), frames + 2);
+  EXPECT_LE(series_frames(), frames + 2 + static_cast<int>(alloc::room_floor / alloc::big_threshold));
   EXPECT_EQ(label_of(*kept), "kept");
+  gc::set_enabled(false);
+}
+
+// Room made ahead for many buffers (a split's pieces) is filled without a collection; and making
+// it again and again over garbage collects rather than adding frames for ever.
+TEST_F(Collector, RoomMadeAheadTakesItsBuffersWithoutACollection) {
+  if (gc::stress()) GTEST_SKIP() << "stress mode collects at every allocation";
+  gc::set_enabled(true);
+  constexpr size_t bytes = 8u << 20;
+  alloc::make_room(bytes);
+  uint32_t cycles = gc::stats().cycles;
+  garbage(static_cast<int>(bytes / 224));  // 200-byte buffers take 224 with their headers
+  EXPECT_EQ(gc::stats().cycles, cycles);
+  int frames = series_frames();
+  for (int i = 0; i < 6; ++i) {
+    alloc::make_room(bytes);
+    garbage(static_cast<int>(bytes / 224));
+  }
+  EXPECT_GT(gc::stats().cycles, cycles);
+  EXPECT_LE(series_frames(), frames + 2);
   gc::set_enabled(false);
 }
 
@@ -294,24 +322,23 @@ TEST_F(Collector, CompactionSlidesLiveBuffersDownAndPoisonsTheRest) {
 #endif
 }
 
-// A frame's live runs move into the frame below when it has room; a frame left empty is returned
-// when another follows it, and the last one is kept.
+// A frame's live runs move into the frame below when it has room; frames left empty are returned
+// when another follows them, but for the least room a collection leaves, and the last is kept.
 TEST_F(Collector, RunsMoveIntoTheFrameBelowAndEmptyFramesAreReturned) {
   if (gc::stress()) GTEST_SKIP() << "stress mode evacuates instead of compacting";
   gc::collect();
   int held = series_frames();  // what start-up holds, wherever its size puts the boundary
-  while (series_frames() < held + 2) garbage(100, 4000);
+  size_t held_bytes = frame_bytes();
+  while (frame_bytes() < held_bytes + 2 * alloc::room_floor) garbage(100, 4000);
   Cell* kept = labelled("moves down");
   alloc::SeriesFrame* last = alloc::memory().series_last;
   gc::collect();
   EXPECT_EQ(label_of(*kept), "moves down");
   auto* at = reinterpret_cast<uint8_t*>(block::buffer(*kept));
   EXPECT_FALSE(at >= last->heap() && at < last->end);  // it left the last frame for one below
-  // The emptied frames went back; one more than start-up held stays only as the kept empty last.
-  EXPECT_LE(series_frames(), held + 1);
-  if (series_frames() == held + 1) {
-    EXPECT_EQ(alloc::memory().series_last->bump, alloc::memory().series_last->heap());
-  }
+  // The emptied frames went back but for the room floor's worth and the last.
+  EXPECT_LE(frame_bytes(), held_bytes + alloc::room_floor + alloc::big_threshold);
+  EXPECT_GT(series_frames(), held);
 }
 
 TEST_F(Collector, BigSeriesAreKeptOrReturnedWhole) {
