@@ -28,8 +28,6 @@
 namespace vyn::interp {
 namespace {
 
-inline constexpr int max_refinements = 32;
-
 // What one call works with while its arguments are gathered.
 struct Gather {
   Cell callable;
@@ -364,15 +362,8 @@ bool has_refinements(const Gather& g) {
   return make_call(g);
 }
 
-// The refinements of a plain call: every one off.
-constexpr auto make_all_off() {
-  std::array<int32_t, max_refinements> a{};
-  for (int32_t& r : a) r = -1;
-  return a;
-}
-constexpr std::array<int32_t, max_refinements> all_off_table = make_all_off();
 }  // namespace
-const int32_t* const all_off = all_off_table.data();
+const int32_t* const all_off = refinements_off.data();
 
 // The plain call's argument i failed its type check.
 [[noreturn, gnu::cold, gnu::noinline]] void plain_type_error(const Cell& callable, const Cell& name, int32_t i,
