@@ -34,6 +34,21 @@ inline Fast fast_kind(const Cell& op) {
   return Fast::none;
 }
 
+// The integer result of an arithmetic fast operator, or false when the call must do it (overflow,
+// a zero or overflowing divisor) or the operator is a comparison.
+inline bool integer_arith(Fast kind, int32_t x, int32_t y, int32_t* out) {
+  switch (kind) {
+    case Fast::add: return !__builtin_add_overflow(x, y, out);
+    case Fast::subtract: return !__builtin_sub_overflow(x, y, out);
+    case Fast::multiply: return !__builtin_mul_overflow(x, y, out);
+    case Fast::remainder:
+      if (y == 0 || (x == INT32_MIN && y == -1)) return false;
+      *out = x % y;
+      return true;
+    default: return false;
+  }
+}
+
 // The integer result of a fast operator, or false when the call must do it (overflow, a zero or
 // overflowing divisor).
 inline bool integer_op(Fast kind, int32_t x, int32_t y, Cell* out) {

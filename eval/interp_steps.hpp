@@ -60,17 +60,61 @@ inline const Cell* number_operand(const Cell* v) {
   return value->is(Type::integer) || value->is(Type::float_) ? value : nullptr;
 }
 
+// The arithmetic step that may follow an integer step at once: the word at `at` (at position)
+// bound, its index known, to an operator whose integer arithmetic is done here, and its right
+// operand an integer or a word holding one, whose value goes to y. Fast::none otherwise: the
+// lookahead's general steps take it from there, as they would have.
+inline Fast next_arith_step(const Cell* at, int32_t position, int32_t end, int32_t* y) {
+  if (position + 1 >= end || !at->is(Type::word)) return Fast::none;
+  NodeId ctx = word::context(*at);
+  int32_t index = word::index(*at);
+  if (!ctx || index < 0) return Fast::none;
+  const Cell* values = context::values(ctx);
+  if (!values || !values[index].is(Type::op)) return Fast::none;
+  Fast kind = fast_kind(values[index]);
+  if (kind == Fast::none || kind >= Fast::equal) return Fast::none;
+  const Cell* right = at[1].is(Type::integer) ? at + 1 : number_operand(at + 1);
+  if (!right || !right->is(Type::integer)) return Fast::none;
+  *y = right->int_value();
+  return kind;
+}
+
+// The arithmetic steps that follow one at once (next_arith_step), from the word at `at` (at
+// position) on, worked on acc; position goes past the last one taken.
+[[gnu::always_inline]] inline int32_t arith_run(const Cell* at, int32_t& position, int32_t end, int32_t acc) {
+  int32_t y;
+  for (Fast next; (next = next_arith_step(at, position, end, &y)) != Fast::none;) {
+    int32_t r;
+    if (!integer_arith(next, acc, y, &r)) break;
+    acc = r;
+    position += 2;
+    at += 2;
+  }
+  return acc;
+}
+
 // An infix operation on two numbers done in place of the left operand, the operator at position
 // and its right operand after it; false when it must be called (any other operand, an integer
 // overflow, a zero divisor, a float comparison, a tracer listening).
-// The operator's word is the cell at (as infix_operator gives it).
-inline bool integer_step(const Cell& op, const Cell* at, int32_t& position, int32_t end, Cell* left) {
+// The operator's word is the cell at (as infix_operator gives it). Integer arithmetic goes on
+// with the steps that follow at once on integers (i * 7 + s % 1000003), the value kept in a
+// register and stored once: each is the step the lookahead would take next, and nothing between
+// them reads the left operand.
+[[gnu::always_inline]] inline bool integer_step(const Cell& op, const Cell* at, int32_t& position, int32_t end, Cell* left) {
   bool integer = left->is(Type::integer);
   if ((!integer && !left->is(Type::float_)) || position + 1 >= end || trace::active) return false;
   Fast kind = fast_kind(op);
   if (kind == Fast::none) return false;
   const Cell* right = number_operand(at + 1);
   if (!right) return false;
+  if (integer && right->is(Type::integer) && kind < Fast::equal) {
+    int32_t acc;
+    if (!integer_arith(kind, left->int_value(), right->int_value(), &acc)) return false;
+    position += 2;
+    if (position + 1 < end && at[2].is(Type::word)) acc = arith_run(at + 2, position, end, acc);
+    *left = make_integer(acc);
+    return true;
+  }
   Cell result;
   if (integer && right->is(Type::integer)) {
     if (!integer_op(kind, left->int_value(), right->int_value(), &result)) return false;
