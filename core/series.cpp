@@ -195,6 +195,11 @@ void make_room(size_t bytes) {
 
 namespace {
 
+// Text and bytes round their room to 8 bytes: a short text (a word, a map key) of up to eight
+// characters then takes 32 bytes with its header rather than 40. Cells and wider units keep 16,
+// so that half a buffer (a head made in the middle) still falls on a unit.
+constexpr uint64_t granule(uint32_t unit) { return unit <= 4 ? 8 : 16; }
+
 SeriesBuffer* fill_header(uint8_t* at, uint32_t size, uint32_t unit, int32_t offset, uint32_t big_bit) {
   auto* b = reinterpret_cast<SeriesBuffer*>(at);
   ++mem.buffers_made;
@@ -227,7 +232,7 @@ SeriesBuffer* fill_header(uint8_t* at, uint32_t size, uint32_t unit, int32_t off
 }  // namespace
 
 SeriesBuffer* new_series_buffer(uint32_t count, uint32_t unit, int32_t offset) {
-  uint64_t bytes = round_to(static_cast<uint64_t>(count) * unit, 16);
+  uint64_t bytes = round_to(static_cast<uint64_t>(count) * unit, granule(unit));
   size_t need = bytes + sizeof(SeriesBuffer);
   SeriesFrame* f = mem.series_current;
   if (need < big_threshold && !gc::stress() && f && f->bump + need < f->end) [[likely]] {

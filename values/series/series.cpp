@@ -194,7 +194,10 @@ inline void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
 
 }  // namespace
 
-Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result) {
+namespace {
+
+// bytes_for: the room the new buffer gets for the units copied.
+Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result, uint32_t (*bytes_for)(uint32_t)) {
   // what the new cell takes from the source, read before the allocation may move it
   Type type = source.type();
   NodeId from_node = series_node(source);
@@ -203,7 +206,7 @@ Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* re
   uint32_t shift = buffer_of(from_node)->shift();
   uint32_t bytes = static_cast<uint32_t>(count) << shift;
   *result = make_unset();
-  NodeId node = alloc::new_bytes(bytes);
+  NodeId node = alloc::new_bytes(bytes_for(bytes));
   SeriesBuffer* from = buffer_of(from_node);
   SeriesBuffer* to = buffer_of(node);
   to->flags = (from->flags & ~(SeriesBuffer::big | SeriesBuffer::malloced | SeriesBuffer::mark |
@@ -214,6 +217,17 @@ Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* re
   *result = make_series(type, node, 0, elem);
   result->header |= new_line;
   return result;
+}
+
+uint32_t exact(uint32_t bytes) { return bytes; }
+// The copy action's: a copy is often made to be added to (append copy "key" n), so it keeps room
+// to a multiple of 16 bytes, where the pieces of a split or a parse rounds to 8.
+uint32_t with_room(uint32_t bytes) { return (bytes + 15) & ~15u; }
+
+}  // namespace
+
+Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result) {
+  return copy_range(source, index, count, result, exact);
 }
 
 namespace {
@@ -285,7 +299,7 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
     if (start + count > total) count = total - start;
   }
   if (result != value) *result = make_unset();
-  return push_copy_range(*value, start, count, result);
+  return copy_range(*value, start, count, result, with_room);
 }
 
 // Moves units within one buffer: cut them out and write them back at the target position.
