@@ -80,7 +80,6 @@ class Running {
 
 bool enabled() { return state().enabled; }
 void set_enabled(bool on) { state().enabled = on; }
-bool stress() { return stress_policy::period() != 0; }
 bool collecting() { return state().running; }
 Stats& stats() { return state().stats; }
 void init() {

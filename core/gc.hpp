@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "core/gc_stress.hpp"
 
 namespace vyn::hashtable {
 class Marker;
@@ -28,7 +29,7 @@ struct Stats {
 // to fresh frames and the old frames go back to the system, so a stale address faults at once.
 bool enabled();
 void set_enabled(bool on);
-bool stress();
+inline bool stress() { return stress_policy::period() != 0; }
 // Whether a collection is under way (mark callbacks run inside one).
 bool collecting();
 Stats& stats();

@@ -85,14 +85,21 @@ bool sampled(State& s) {
 
 }  // namespace
 
-uint32_t period() {
+namespace detail {
+
+constinit uint32_t known_period = unread;
+
+uint32_t read_period() {
   State& s = state();
   if (!s.configured) {
     s.period = period_from_environment();
     s.configured = true;
   }
+  known_period = s.period;
   return s.period;
 }
+
+}  // namespace detail
 
 bool due() {
   State& s = state();
@@ -105,6 +112,7 @@ void reset(uint32_t new_period, uint64_t seed) {
   State& s = state();
   s.configured = true;
   s.period = new_period;
+  detail::known_period = new_period;
   s.rng = seed ? seed : 1;
   s.countdown = 1;
   s.paths.fill(0);

@@ -12,8 +12,19 @@
 
 namespace vyn::gc::stress_policy {
 
+namespace detail {
+inline constexpr uint32_t unread = 0xFFFFFFFFu;
+// The period once read (unread before): every allocation asks, so the answer is kept where an
+// inline read finds it.
+extern uint32_t known_period;
+uint32_t read_period();
+}  // namespace detail
+
 // The sampling period from the environment: 0 for stress mode off, 1 for every allocation.
-uint32_t period();
+inline uint32_t period() {
+  uint32_t p = detail::known_period;
+  return p != detail::unread ? p : detail::read_period();
+}
 // Asked at each allocation that could collect in stress mode (the collector enabled, so that the
 // allocations of start-up, which never collect, do not use up the first visits of their paths):
 // whether this one collects.

@@ -261,7 +261,7 @@ bool well_formed(const uint8_t* at, size_t n, uint32_t count) {
     SeriesBuffer h;
     if (static_cast<size_t>(end - at) < sizeof h) return false;
     std::memcpy(&h, at, sizeof h);
-    if (h.size % 16 || h.head > h.size || h.tail > h.size || h.size > static_cast<size_t>(end - at) - sizeof h) return false;
+    if (h.size % 8 || h.head > h.size || h.tail > h.size || h.size > static_cast<size_t>(end - at) - sizeof h) return false;
     at += sizeof h + h.size;
   }
   return at == end;

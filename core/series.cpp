@@ -193,21 +193,15 @@ void make_room(size_t bytes) {
   }
 }
 
-SeriesBuffer* new_series_buffer(uint32_t count, uint32_t unit, int32_t offset) {
-  uint64_t bytes = round_to(static_cast<uint64_t>(count) * unit, 16);
-  if (bytes > 0x7FFFFFF0u) fire(Err::internal_no_memory);
-  uint32_t size = static_cast<uint32_t>(bytes);
-  size_t need = size_t{size} + sizeof(SeriesBuffer);
-  SeriesBuffer* b;
-  uint32_t big_bit = 0;
-  if (need >= big_threshold) {
-    gc::collect_if_enabled();
-    b = new_big(need);
-    big_bit = SeriesBuffer::big;
-  } else {
-    if (gc::stress() && gc::enabled() && gc::stress_policy::due()) gc::collect();
-    b = reinterpret_cast<SeriesBuffer*>(carve(need));
-  }
+namespace {
+
+// Text and bytes round their room to 8 bytes: a short text (a word, a map key) of up to eight
+// characters then takes 32 bytes with its header rather than 40. Cells and wider units keep 16,
+// so that half a buffer (a head made in the middle) still falls on a unit.
+constexpr uint64_t granule(uint32_t unit) { return unit <= 4 ? 8 : 16; }
+
+SeriesBuffer* fill_header(uint8_t* at, uint32_t size, uint32_t unit, int32_t offset, uint32_t big_bit) {
+  auto* b = reinterpret_cast<SeriesBuffer*>(at);
   ++mem.buffers_made;
   b->size = size;
   b->flags = unit | SeriesBuffer::in_use | big_bit | SeriesBuffer::made;
@@ -219,6 +213,34 @@ SeriesBuffer* new_series_buffer(uint32_t count, uint32_t unit, int32_t offset) {
   b->head = b->tail = static_cast<uint32_t>(offset);
   b->spare = 0;
   return b;
+}
+
+// Everything but a small buffer that fits the current frame, out of line so that the common case
+// saves no registers.
+[[gnu::noinline]] SeriesBuffer* new_buffer_slow(uint64_t bytes, uint32_t unit, int32_t offset) {
+  size_t need = bytes + sizeof(SeriesBuffer);
+  if (need < big_threshold) {
+    if (gc::stress() && gc::enabled() && gc::stress_policy::due()) gc::collect();
+    return fill_header(carve(need), static_cast<uint32_t>(bytes), unit, offset, 0);
+  }
+  if (bytes > 0x7FFFFFF0u) fire(Err::internal_no_memory);
+  gc::collect_if_enabled();
+  auto* b = new_big(need);
+  return fill_header(reinterpret_cast<uint8_t*>(b), static_cast<uint32_t>(bytes), unit, offset, SeriesBuffer::big);
+}
+
+}  // namespace
+
+SeriesBuffer* new_series_buffer(uint32_t count, uint32_t unit, int32_t offset) {
+  uint64_t bytes = round_to(static_cast<uint64_t>(count) * unit, granule(unit));
+  size_t need = bytes + sizeof(SeriesBuffer);
+  SeriesFrame* f = mem.series_current;
+  if (need < big_threshold && !gc::stress() && f && f->bump + need < f->end) [[likely]] {
+    uint8_t* at = f->bump;
+    f->bump += need;
+    return fill_header(at, static_cast<uint32_t>(bytes), unit, offset, 0);
+  }
+  return new_buffer_slow(bytes, unit, offset);
 }
 
 NodeId new_series(uint32_t count, uint32_t unit, int32_t offset) {

@@ -15,7 +15,7 @@ namespace vyn {
 struct SeriesBuffer {
   uint32_t flags;
   NodeId node;     // 0 once abandoned by a move
-  uint32_t size;   // data bytes, a multiple of 16
+  uint32_t size;   // data bytes, a multiple of 8 (of 16 for units above 4)
   uint32_t head;   // offset of the first used unit
   uint32_t tail;   // offset just past the last used unit
   uint32_t spare;  // the evaluator's note of the plan it keeps for a block of code, else 0

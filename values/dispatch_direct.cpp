@@ -9,8 +9,9 @@
 
 namespace vyn::actions {
 
-// A port whose actor is a handle! takes the slots append to write from its actor's table.
-registry::ActionFn get_action(Type type, const Cell* value, Action slot) {
+// A port whose actor is a handle! takes the slots append to write from its actor's table; the
+// other types come here only for a slot they lack.
+registry::ActionFn get_action_rare(Type type, const Cell* value, Action slot) {
   if (type == Type::port && value && port_native::applies(*value, slot))
     return port_native::entry(*value, slot);
   registry::ActionFn fn = registry::raw_entry(type, slot);

@@ -10,7 +10,11 @@ namespace vyn::actions {
 
 // The entry of the value's datatype for the slot; a missing entry raises script/expect-arg (for a
 // port whose actor has no such action, access/no-port-action).
-registry::ActionFn get_action(Type type, const Cell* value, Action slot);
+registry::ActionFn get_action_rare(Type type, const Cell* value, Action slot);
+inline registry::ActionFn get_action(Type type, const Cell* value, Action slot) {
+  registry::ActionFn fn = type == Type::port ? nullptr : registry::raw_entry(type, slot);
+  return fn ? fn : get_action_rare(type, value, slot);
+}
 template <Action A>
 typename Sig<A>::type get(const Cell* value) {
   return reinterpret_cast<typename Sig<A>::type>(get_action(value->type(), value, A));

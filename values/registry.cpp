@@ -5,6 +5,9 @@
 #include <cstring>
 
 namespace vyn::registry {
+
+ActionFn actions[type_capacity][action_count + 1];
+
 namespace {
 
 struct TypeInfo {
@@ -15,7 +18,6 @@ struct TypeInfo {
 };
 
 TypeInfo types[type_capacity];
-ActionFn actions[type_capacity][action_count + 1];
 int highest = 0;
 Cell type_words[type_capacity];
 
@@ -86,10 +88,6 @@ void define(Type t, std::span<const Action> inherited, std::initializer_list<Ent
 
 void define(Type t, std::span<const Entry> shared, std::initializer_list<Entry> entries) {
   fill(t, {}, shared, span_of(entries));
-}
-
-ActionFn raw_entry(Type t, Action a) {
-  return actions[static_cast<int>(t)][static_cast<int>(a)];
 }
 
 Type parent_of(Type t) {

@@ -36,7 +36,9 @@ void define(Type t, std::span<const Entry> shared, std::initializer_list<Entry> 
 // else the bare type with its parent and no entries.
 void init();
 
-ActionFn raw_entry(Type t, Action a);
+// Every type's entries, by action: read at every dispatch, so in line.
+extern ActionFn actions[type_capacity][action_count + 1];
+inline ActionFn raw_entry(Type t, Action a) { return actions[static_cast<int>(t)][static_cast<int>(a)]; }
 template <Action A>
 typename Sig<A>::type entry(Type t) {
   return reinterpret_cast<typename Sig<A>::type>(raw_entry(t, A));

@@ -169,24 +169,65 @@ Cell* reverse(Cell* s, Cell* part, Cell* skip) {
 
 }  // namespace
 
-Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result) {
-  Cell src = source;
-  SeriesBuffer* b = buffer(src);
-  uint32_t shift = b->shift();
+namespace {
+
+// Copies a short run of bytes without a call: the runs copied most are a few characters.
+inline void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
+  if (n >= 8 && n <= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4 && n < 8) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n < 4) {
+    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// bytes_for: the room the new buffer gets for the units copied.
+Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result, uint32_t (*bytes_for)(uint32_t)) {
+  // what the new cell takes from the source, read before the allocation may move it
+  Type type = source.type();
+  NodeId from_node = series_node(source);
+  uint32_t new_line = source.header & Cell::flag_new_line;
+  uint32_t elem = type == Type::vector ? static_cast<uint32_t>(vector::elem_type(source)) : 0;
+  uint32_t shift = buffer_of(from_node)->shift();
   uint32_t bytes = static_cast<uint32_t>(count) << shift;
   *result = make_unset();
-  NodeId node = alloc::new_bytes(bytes);
-  SeriesBuffer* from = buffer(src);
+  NodeId node = alloc::new_bytes(bytes_for(bytes));
+  SeriesBuffer* from = buffer_of(from_node);
   SeriesBuffer* to = buffer_of(node);
   to->flags = (from->flags & ~(SeriesBuffer::big | SeriesBuffer::malloced | SeriesBuffer::mark |
                                SeriesBuffer::owned | SeriesBuffer::middle)) |
               (to->flags & SeriesBuffer::big);
-  if (bytes) std::memcpy(to->data(), from->data() + (static_cast<uint32_t>(index) << shift), bytes);
+  copy_bytes(to->data(), from->data() + (static_cast<uint32_t>(index) << shift), bytes);
   to->tail = bytes;
-  uint32_t elem = src.is(Type::vector) ? static_cast<uint32_t>(vector::elem_type(src)) : 0;
-  *result = make_series(src.type(), node, 0, elem);
-  result->header |= src.header & Cell::flag_new_line;
+  *result = make_series(type, node, 0, elem);
+  result->header |= new_line;
   return result;
+}
+
+uint32_t exact(uint32_t bytes) { return bytes; }
+// The copy action's: a copy is often made to be added to (append copy "key" n), so it keeps room
+// to a multiple of 16 bytes, where the pieces of a split or a parse rounds to 8.
+uint32_t with_room(uint32_t bytes) { return (bytes + 15) & ~15u; }
+
+}  // namespace
+
+Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result) {
+  return copy_range(source, index, count, result, exact);
 }
 
 namespace {
@@ -258,7 +299,7 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
     if (start + count > total) count = total - start;
   }
   if (result != value) *result = make_unset();
-  return push_copy_range(*value, start, count, result);
+  return copy_range(*value, start, count, result, with_room);
 }
 
 // Moves units within one buffer: cut them out and write them back at the target position.

@@ -246,11 +246,37 @@ void truncate_at(const Cell& str, int32_t index) {
 
 // ---- small helpers
 
+namespace {
+
+// Eight bytes a step: the texts appended most (a number's digits, a short word) take one or two.
+bool all_ascii(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size(), i = 0;
+  uint64_t high = 0;
+  if (n >= 8) {
+    uint64_t w;
+    for (; i + 8 <= n; i += 8) {
+      std::memcpy(&w, p + i, 8);
+      high |= w;
+    }
+    std::memcpy(&w, p + n - 8, 8);  // the last few again, with some already seen
+    high |= w;
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    high = a | b;
+  } else {
+    for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+  }
+  return (high & 0x8080808080808080u) == 0;
+}
+
+}  // namespace
+
 void append_latin1(const Cell& str, std::string_view text) {
   NodeId node = series_node(str);
-  bool ascii = true;
-  for (unsigned char c : text) ascii &= c < 0x80;
-  if (!ascii) {  // a 1-byte buffer widens at the first character past ASCII, as append_char does
+  if (!all_ascii(text)) {  // a 1-byte buffer widens at the first character past ASCII, as append_char does
     for (unsigned char c : text) append_char(node, c);
     return;
   }

@@ -32,10 +32,10 @@ TEST_F(Memory, ZeroByteRequestStillTakesAHeader) {
   EXPECT_EQ(buffer_of(n)->size, 16u);
 }
 
-TEST_F(Memory, UnitsAndSizesRoundToSixteen) {
+TEST_F(Memory, TextSizesRoundToEightWiderUnitsToSixteen) {
   struct Case { uint32_t count, unit, size; };
-  for (Case c : {Case{1, 1, 16}, Case{17, 1, 32}, Case{3, 2, 16}, Case{5, 4, 32}, Case{3, 8, 32},
-                 Case{2, 16, 32}}) {
+  for (Case c : {Case{1, 1, 8}, Case{8, 1, 8}, Case{9, 1, 16}, Case{17, 1, 24}, Case{3, 2, 8},
+                 Case{5, 4, 24}, Case{3, 8, 32}, Case{2, 16, 32}}) {
     NodeId n = alloc::new_series(c.count, c.unit, 0);
     SeriesBuffer* b = buffer_of(n);
     EXPECT_EQ(b->size, c.size) << c.count << "x" << c.unit;

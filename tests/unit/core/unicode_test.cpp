@@ -326,7 +326,7 @@ TEST_F(Unicode, WideningKeepsTheCharactersInPlaceOrInAMovedBuffer) {
   for (Case c : {Case{1, 2, 16, true}, Case{1, 4, 16, false}, Case{1, 4, 64, true},
                  Case{2, 4, 16, false}, Case{2, 4, 32, true}}) {
     Cell* s = text(cps, c.from);
-    if (c.size > 16) alloc::expand_series_copy(series_node(*s), c.size);
+    if (buffer_of(series_node(*s))->size < c.size) alloc::expand_series_copy(series_node(*s), c.size);
     ASSERT_EQ(buffer_of(series_node(*s))->size, c.size);
     set_series_head(*s, 2);
     SeriesBuffer* before = buffer_of(series_node(*s));
