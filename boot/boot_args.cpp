@@ -20,11 +20,6 @@ namespace {
 
 bool blank(uint32_t c) { return c == ' ' || c == '\t'; }
 
-Cell field(const Cell& object, const char* name) {
-  Cell* v = object.is(Type::object) ? context::value_cell_of(object::context(object), symbol::make(name)) : nullptr;
-  return v ? *v : make_none();
-}
-
 // Appends the characters of text from `from` to `end` to args, an outer pair of quotes left out;
 // an empty stretch adds nothing.
 void add(Cell* text, int32_t from, int32_t end, Cell* args) {

@@ -8,6 +8,7 @@
 
 #include "boot/base_library.hpp"
 #include "boot/script.hpp"
+#include "boot/system_object.hpp"
 #include "core/error.hpp"
 #include "core/runtime_cells.hpp"
 #include "core/stack.hpp"
@@ -29,6 +30,8 @@ extern const unsigned long long vyn_boot_image_digest __attribute__((weak));
 
 namespace vyn::boot::image {
 namespace {
+
+using system_object::field;
 
 std::vector<Cell>& values_at_start() {
   static std::vector<Cell> values;
@@ -53,11 +56,6 @@ bool changed(int32_t i, const Cell& v) {
   const std::vector<Cell>& before = values_at_start();
   if (static_cast<size_t>(i) >= before.size()) return !v.is(Type::unset);
   return !(made_before(v) && same_cell(before[static_cast<size_t>(i)], v));
-}
-
-Cell field(const Cell& obj, const char* name) {
-  Cell* v = obj.is(Type::object) ? context::value_cell_of(object::context(obj), symbol::make(name)) : nullptr;
-  return v ? *v : make_none();
 }
 
 // The catalog, the error prototype and system/state of the image's `system`.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "boot/system_object.hpp"
 #include "core/error.hpp"
 #include "core/flow.hpp"
 #include "eval/interp.hpp"
@@ -22,9 +23,7 @@ namespace {
 
 // system/FIELD, or none.
 Cell system_field(const char* name) {
-  Cell system = *word::value_cell(predefined::word(predefined::W::system));
-  Cell* v = system.is(Type::object) ? context::value_cell_of(object::context(system), symbol::make(name)) : nullptr;
-  return v ? *v : make_none();
+  return system_object::field(*word::value_cell(predefined::word(predefined::W::system)), name);
 }
 
 // The options own their path, so that changing it in place moves the process too.

@@ -146,11 +146,6 @@ if all [object? system/view object? system/view/platform function? select system
 ]
 )~";
 
-Cell field(const Cell& object, const char* name) {
-  Cell* v = object.is(Type::object) ? context::value_cell_of(object::context(object), symbol::make(name)) : nullptr;
-  return v ? *v : make_none();
-}
-
 // system/options/cache: the user's data folder (platform/user_folder); none when there is no
 // folder that only this user can reach, which the console reports when it looks for its settings.
 void set_cache() {
@@ -213,6 +208,15 @@ void finish_run() {
     set_cache();
     split_boot_args();
   });
+}
+
+Cell* field_slot(const Cell& object, const char* name) {
+  return object.is(Type::object) ? context::value_cell_of(object::context(object), symbol::make(name)) : nullptr;
+}
+
+Cell field(const Cell& object, const char* name) {
+  Cell* v = field_slot(object, name);
+  return v ? *v : make_none();
 }
 
 }  // namespace vyn::system_object

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cell.hpp"
+
 namespace vyn::system_object {
 
 // Keeps the program's arguments (the program path first) for system/script/args; main calls it
@@ -33,6 +35,10 @@ void refresh_for_image();
 // init must run instead.
 enum class ViewRefresh { done, none_needed, run_init };
 ViewRefresh refresh_view();
+// The named field's value cell of an object, or nullptr (not an object, or no such field); and
+// its value, or none.
+Cell* field_slot(const Cell& object, const char* name);
+Cell field(const Cell& object, const char* name);
 // Splits system/script/args as the library's extract-boot-args does (boot/boot_args.cpp).
 void split_boot_args();
 // Sets options/cache and splits the command line.

@@ -19,22 +19,13 @@
 namespace vyn::system_object {
 namespace {
 
-Cell* slot(const Cell& object, const char* name) {
-  return object.is(Type::object) ? context::value_cell_of(object::context(object), symbol::make(name)) : nullptr;
-}
-
-Cell field(const Cell& object, const char* name) {
-  Cell* v = slot(object, name);
-  return v ? *v : make_none();
-}
-
 // The one screen face init makes, or null when screens holds anything else.
 Cell* screen_size_slot(const Cell& view) {
   Cell screens = field(view, "screens");
   if (!screens.is(Type::block) || block::length_total(screens) != 1) return nullptr;
   const Cell& screen = block::cells(screens)[0];
   if (!field(screen, "type").is(Type::word)) return nullptr;
-  return slot(screen, "size");
+  return field_slot(screen, "size");
 }
 
 }  // namespace

@@ -52,23 +52,17 @@ inline bool integer_arith(Fast kind, int32_t x, int32_t y, int32_t* out) {
 // The integer result of a fast operator, or false when the call must do it (overflow, a zero or
 // overflowing divisor).
 inline bool integer_op(Fast kind, int32_t x, int32_t y, Cell* out) {
-  int32_t r;
   switch (kind) {
-    case Fast::add: if (__builtin_add_overflow(x, y, &r)) return false; break;
-    case Fast::subtract: if (__builtin_sub_overflow(x, y, &r)) return false; break;
-    case Fast::multiply: if (__builtin_mul_overflow(x, y, &r)) return false; break;
-    case Fast::remainder:
-      if (y == 0 || (x == INT32_MIN && y == -1)) return false;
-      r = x % y;
-      break;
     case Fast::equal: case Fast::strict_equal: *out = make_logic(x == y); return true;
     case Fast::not_equal: *out = make_logic(x != y); return true;
     case Fast::lesser: *out = make_logic(x < y); return true;
     case Fast::greater: *out = make_logic(x > y); return true;
     case Fast::lesser_or_equal: *out = make_logic(x <= y); return true;
     case Fast::greater_or_equal: *out = make_logic(x >= y); return true;
-    default: return false;
+    default: break;
   }
+  int32_t r;
+  if (!integer_arith(kind, x, y, &r)) return false;
   *out = make_integer(r);
   return true;
 }

@@ -62,4 +62,13 @@ uint32_t to_lower(uint32_t cp) {
 
 const char* unicode_version() { return case_tables_unicode_version; }
 
+const uint32_t* latin1_upper() {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t c = 0; c < 256; ++c) t[c] = to_upper(c);
+    return t;
+  }();
+  return table.data();
+}
+
 }  // namespace vyn::casefold

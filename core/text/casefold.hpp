@@ -16,6 +16,9 @@ inline uint32_t map(uint32_t cp, bool upper) { return upper ? to_upper(cp) : to_
 // The name the interpreter's tables know the upper-case mapping by; the same function.
 inline uint32_t to_upper_bmp(uint32_t cp) { return to_upper(cp); }
 
+// The upper case of each code point below 256, by code point: the one-byte texts' table.
+const uint32_t* latin1_upper();
+
 // Case-insensitive equality of two characters: both folded to upper case.
 inline bool same_folded(uint32_t a, uint32_t b) { return a == b || to_upper(a) == to_upper(b); }
 

@@ -192,10 +192,6 @@ inline void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // bytes_for: the room the new buffer gets for the units copied.
 Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result, uint32_t (*bytes_for)(uint32_t)) {
   // what the new cell takes from the source, read before the allocation may move it

@@ -1,5 +1,4 @@
 // values/text/string_compare.cpp: comparing texts, string!'s comparison entry and the parse helpers.
-#include <array>
 #include <cstring>
 
 #include "core/text/casefold.hpp"
@@ -44,23 +43,13 @@ bool is_equality(int op) {
   return op == cmp::equal || op == cmp::not_equal || op == cmp::strict_equal || op == cmp::find;
 }
 
-// The upper case of each one-byte character, looked up once.
-const uint32_t* upper_bytes() {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t c = 0; c < 256; ++c) t[c] = casefold::to_upper(c);
-    return t;
-  }();
-  return table.data();
-}
-
 // compare_chars for two texts of one byte a character.
 int compare_bytes(const uint8_t* x, const uint8_t* y, int32_t n, bool fold) {
   if (!fold) {
     int r = std::memcmp(x, y, static_cast<size_t>(n));
     return r < 0 ? -1 : r > 0 ? 1 : 0;
   }
-  const uint32_t* upper = upper_bytes();
+  const uint32_t* upper = casefold::latin1_upper();
   for (int32_t i = 0; i < n; ++i) {
     if (x[i] == y[i]) continue;
     uint32_t c = upper[x[i]], d = upper[y[i]];

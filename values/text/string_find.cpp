@@ -138,10 +138,9 @@ struct Partners {
 const Partners& partners() {
   static const Partners table = [] {
     Partners t;
-    uint32_t upper[0x80];
-    for (uint32_t a = 0; a < 0x80; ++a) upper[a] = casefold::to_upper(a);
+    const uint32_t* upper = casefold::latin1_upper();
     for (uint32_t c = 0x80; c < 0x100; ++c) {
-      uint32_t u = casefold::to_upper(c);
+      uint32_t u = upper[c];
       if (u >= 0x80) continue;  // an ASCII character folds onto an ASCII one
       for (uint32_t a = 0; a < 0x80; ++a)
         if (upper[a] == u && t.count[a] < 4) t.of[a][t.count[a]++] = static_cast<uint8_t>(c);
