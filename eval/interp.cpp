@@ -182,7 +182,6 @@ namespace {
 
 }  // namespace
 
-
 Cell anon_word() { return predefined::word(predefined::W::anon); }
 
 void init() {
@@ -232,10 +231,6 @@ namespace {
   return lookahead(code, position, end, push, start);
 }
 
-}  // namespace
-
-namespace {
-
 // The value expression runs in line here: a set-word takes no further call to reach it.
 [[nodiscard, gnu::noinline]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push) {
   stack::mark_interp_native(&sw);
@@ -245,8 +240,7 @@ namespace {
   Flow f = expression(code, position, end, false, true, false);
   if (f != Flow::normal) return f;
   if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, frame[1], sw);
-  if (frame[1].is(Type::unset)) fire(Err::script_need_value, {sw});
-  word::set_from_arg();
+  word::set_from_arg();  // an unset! value raises script/need-value there
   if (push) stack::unwind(); else stack::unwind_last();
   return Flow::normal;
 }

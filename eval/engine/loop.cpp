@@ -320,8 +320,7 @@ set_done:
   // a set-word's value is in place
   r = top - 1;
   e = waiting(*r);
-  if (e.at[1].is(Type::unset)) fire(Err::script_need_value, {r->a});
-  word::set_from_arg();
+  word::set_from_arg();  // an unset! value raises script/need-value there
   --top;
   if (e.push) stack::unwind(); else stack::unwind_last();
   goto lookahead;

@@ -130,8 +130,7 @@ std::string save() {
 bool restore(std::string_view bytes) {
   constexpr size_t head = 1 + sizeof(Cell);
   if (bytes.size() < head || !read_slots(bytes.substr(head), false)) return false;
-  for (auto& side : built_ins)
-    for (Slot& s : side) s = Slot{};
+  // every slot is written when the pending shapes are unpacked, before anything reads one
   sealed = bytes[0] != 0;
   std::memcpy(&value_types, bytes.data() + 1, sizeof value_types);
   pending.assign(bytes.substr(head));
