@@ -82,7 +82,7 @@ void split_at_bitset(Cell* text, Cell* delimiters, Cell* out) {
   int32_t head = series_head(*text) < 0 ? 0 : series_head(*text) > end ? end : series_head(*text);
   int32_t pieces = count_delimiters(node, head, end, d) + 1;
   block::make_at(out, pieces);
-  // each piece takes at most its units rounded up to 16 bytes (16 when empty) and a buffer header
+  // each piece takes at most its units, under 16 bytes of rounding and a buffer header
   uint64_t text_bytes = uint64_t(end - head) << buffer_of(node)->shift();
   alloc::make_room(text_bytes + uint64_t(pieces) * (16 + sizeof(SeriesBuffer)));
   stack::Mark mark;
