@@ -164,7 +164,7 @@ Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify)
       b->tail + text.size() <= largest_text) [[likely]] {
     copy_short(b->tail_ptr(), text);
     b->tail += static_cast<uint32_t>(text.size());
-    set_series_head(*series, 0);
+    if (series_head(*series) != 0) set_series_head(*series, 0);  // the caller copies the cell out at once
     return series;
   }
   int32_t at = length_total(*series);
