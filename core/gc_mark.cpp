@@ -34,16 +34,53 @@ SeriesBuffer* buffer_checked(NodeId node) {
 
 uint32_t& payload(Cell& c, int i) { return i == 0 ? c.w1 : i == 1 ? c.w2 : c.w3; }
 
-void mark_word(Holds role, uint32_t& w) {
+// mark_series, in line for the cell walk: a relocation map exists only in a collection that
+// moves nodes, so the common case tests one pointer.
+inline bool mark_node(NodeId& node) {
+  if (!node) return false;
+  if (state().relocation) [[unlikely]] relocate(node);
+  SeriesBuffer* b = buffer_checked(node);
+  uint32_t flags = b->flags;
+  if (flags & SeriesBuffer::mark) return false;
+  b->flags = flags | SeriesBuffer::mark;
+  if (flags & SeriesBuffer::malloced) [[unlikely]] state().fixed.push_back(b);
+  return true;
+}
+
+inline bool mark_node_block(NodeId& node) {
+  if (!mark_node(node)) return false;
+  if (buffer_of(node)->unit() == sizeof(Cell)) state().work.push_back(node);
+  return true;
+}
+
+[[gnu::always_inline]] inline void mark_word(Holds role, uint32_t& w) {
   switch (role) {
     case Holds::nothing: return;
-    case Holds::series: mark_series(w); return;
-    case Holds::cells: mark_block(w); return;
+    case Holds::series: mark_node(w); return;
+    case Holds::cells: mark_node_block(w); return;
     case Holds::table: mark_table(w); return;
     case Holds::handle:
       if (static_cast<int32_t>(w) >= 0) handles::mark(static_cast<int32_t>(w));
       return;
   }
+}
+
+// One cell by its layout. Most layouts have no guard: their words are tested in turn, without
+// the loop over word indexes and the guard's test at each (the collector's walk over a large
+// block of texts spent most of its time here).
+inline void mark_one(Cell& c) {
+  const Layout& l = layout(c.type());
+  if (l.guarded < 0) [[likely]] {
+    if (l.word[0] != Holds::nothing) mark_word(l.word[0], c.w1);
+    if (l.word[1] != Holds::nothing) mark_word(l.word[1], c.w2);
+    if (l.word[2] != Holds::nothing) mark_word(l.word[2], c.w3);
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      if (l.word[i] == Holds::nothing || (i == l.guarded && !l.guard(c))) continue;
+      mark_word(l.word[i], payload(c, i));
+    }
+  }
+  if (l.hook) [[unlikely]] l.hook(c);
 }
 
 class TableMarker final : public hashtable::Marker {
@@ -63,21 +100,9 @@ void relocate(NodeId& node) {
   if (uint32_t* to = intmap::get(map, node)) node = *to;
 }
 
-bool mark_series(NodeId& node) {
-  if (!node) return false;
-  relocate(node);
-  SeriesBuffer* b = buffer_checked(node);
-  if (b->flags & SeriesBuffer::mark) return false;
-  b->flags |= SeriesBuffer::mark;
-  if (b->flags & SeriesBuffer::malloced) state().fixed.push_back(b);
-  return true;
-}
+bool mark_series(NodeId& node) { return mark_node(node); }
 
-bool mark_block(NodeId& node) {
-  if (!mark_series(node)) return false;
-  if (buffer_of(node)->unit() == sizeof(Cell)) state().work.push_back(node);
-  return true;
-}
+bool mark_block(NodeId& node) { return mark_node_block(node); }
 
 // A table reached a second time was marked, and its arrays' nodes rewritten, the first time.
 void mark_table(NodeId& table) {
@@ -90,17 +115,10 @@ bool marked(NodeId& node) {
   return buffer_checked(node)->flags & SeriesBuffer::mark;
 }
 
-void mark_cell(Cell& c) {
-  const Layout& l = layout(c.type());
-  for (int i = 0; i < 3; ++i) {
-    if (l.word[i] == Holds::nothing || (i == l.guarded && !l.guard(c))) continue;
-    mark_word(l.word[i], payload(c, i));
-  }
-  if (l.hook) l.hook(c);
-}
+void mark_cell(Cell& c) { mark_one(c); }
 
 void mark_cells(Cell* first, Cell* last) {
-  for (Cell* c = first; c < last; ++c) mark_cell(*c);
+  for (Cell* c = first; c < last; ++c) mark_one(*c);
 }
 
 hashtable::Marker& marker() { return table_marker; }

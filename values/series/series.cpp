@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include <vector>
 
 #include "core/error.hpp"
@@ -192,6 +193,15 @@ inline void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
   }
 }
 
+// A cell in one 16-byte store. The caller reads the copy back whole at once (the action's answer,
+// a map's key), and a 16-byte read of the four 4-byte stores the compiler otherwise makes cannot
+// be forwarded from them: it waits for them to reach the cache.
+inline void store_whole(Cell* to, const Cell& c) {
+  __m128i v = _mm_setr_epi32(static_cast<int>(c.header), static_cast<int>(c.w1),
+                             static_cast<int>(c.w2), static_cast<int>(c.w3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+}
+
 // bytes_for: the room the new buffer gets for the units copied.
 Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result, uint32_t (*bytes_for)(uint32_t)) {
   // what the new cell takes from the source, read before the allocation may move it
@@ -210,8 +220,9 @@ Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result,
               (to->flags & SeriesBuffer::big);
   copy_bytes(to->data(), from->data() + (static_cast<uint32_t>(index) << shift), bytes);
   to->tail = bytes;
-  *result = make_series(type, node, 0, elem);
-  result->header |= new_line;
+  Cell made = make_series(type, node, 0, elem);
+  made.header |= new_line;
+  store_whole(result, made);
   return result;
 }
 

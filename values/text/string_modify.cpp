@@ -133,9 +133,40 @@ void write_over(Cell* series, int32_t at, int32_t replaced, const Cell* ch, Sour
 
 // An integer! appended once: its decimal text goes straight to the tail, without the string that
 // forming it on its own would make.
+// At most 16 bytes, by two overlapping loads and stores.
+inline void copy_short(uint8_t* to, std::string_view text) {
+  const char* from = text.data();
+  size_t n = text.size();
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
+  }
+}
+
 Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify) {
   integer::Decimal d = integer::form_decimal(value.int_value());
   std::string_view text = d.view().substr(0, part >= 0 ? static_cast<size_t>(part) : std::string_view::npos);
+  // A text of one byte per unit, with room at its tail and no owner to tell, takes the digits in
+  // place: the number's digits are ASCII, so neither a widening nor a growth can happen.
+  SeriesBuffer* b = buffer_of(series_node(*series));
+  if (b->unit() == 1 && !(b->flags & SeriesBuffer::owned) && b->tail + text.size() <= b->size &&
+      b->tail + text.size() <= largest_text) [[likely]] {
+    copy_short(b->tail_ptr(), text);
+    b->tail += static_cast<uint32_t>(text.size());
+    if (series_head(*series) != 0) set_series_head(*series, 0);  // the caller copies the cell out at once
+    return series;
+  }
   int32_t at = length_total(*series);
   int32_t n = static_cast<int32_t>(text.size());
   check_size(series, static_cast<uint32_t>(n), 1);

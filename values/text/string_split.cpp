@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <emmintrin.h>
 
 #include "core/series.hpp"
 #include "core/stack.hpp"
@@ -72,6 +73,73 @@ void append_piece(const Cell& block, const Cell& piece) {
   b->tail += sizeof(Cell);
 }
 
+// Delimiters of a text of one byte per unit as at most four bytes, looked for sixteen bytes at a
+// time; a larger set (or none) keeps the table.
+struct FewBytes {
+  __m128i byte[4];
+
+  // The bits of the bytes from p (sixteen of them) that are delimiters.
+  uint32_t at(const uint8_t* p) const {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, byte[0]), _mm_cmpeq_epi8(v, byte[1])),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, byte[2]), _mm_cmpeq_epi8(v, byte[3])));
+    return static_cast<uint32_t>(_mm_movemask_epi8(hit));
+  }
+};
+
+bool few_bytes(const Delimiters& d, FewBytes& out) {
+  int n = 0;
+  uint8_t bytes[4] = {};
+  for (uint32_t c = 0; c < 256; ++c) {
+    if (!d.low[c]) continue;
+    if (n == 4) return false;
+    bytes[n++] = static_cast<uint8_t>(c);
+  }
+  if (n == 0) return false;
+  for (int i = 0; i < 4; ++i) out.byte[i] = _mm_set1_epi8(static_cast<char>(bytes[i < n ? i : 0]));
+  return true;
+}
+
+// Appends the piece [from, at) of the text as a new string.
+void add_piece(Cell* text, int32_t from, int32_t at, Cell* piece, Cell* out) {
+  series::push_copy_range(*text, from, at - from, piece);
+  append_piece(*out, *piece);
+}
+
+// The split of a text of one byte per unit at a few delimiter bytes: the count and the cuts found
+// sixteen bytes a step. Positions are indexes: the text's buffer is found again after each piece,
+// whose allocation may move it.
+void split_few(Cell* text, NodeId node, int32_t head, int32_t end, const Delimiters& d,
+               const FewBytes& few, Cell* out) {
+  int32_t pieces = 1;
+  {
+    const uint8_t* data = buffer_of(node)->data();
+    int32_t i = head;
+    for (; i + 16 <= end; i += 16) pieces += __builtin_popcount(few.at(data + i));
+    for (; i < end; ++i) pieces += d.low[data[i]];
+  }
+  block::make_at(out, pieces);
+  uint64_t text_bytes = uint64_t(end - head);
+  alloc::make_room(text_bytes + uint64_t(pieces) * (16 + sizeof(SeriesBuffer)));
+  stack::Mark mark;
+  Cell* piece = stack::push_unset();
+  int32_t from = head;
+  int32_t i = head;
+  for (; i + 16 <= end; i += 16) {
+    for (uint32_t bits = few.at(buffer_of(node)->data() + i); bits; bits &= bits - 1) {
+      int32_t at = i + __builtin_ctz(bits);
+      add_piece(text, from, at, piece, out);
+      from = at + 1;
+    }
+  }
+  for (; i < end; ++i) {
+    if (!d.low[buffer_of(node)->data()[i]]) continue;
+    add_piece(text, from, i, piece, out);
+    from = i + 1;
+  }
+  add_piece(text, from, end, piece, out);
+}
+
 }  // namespace
 
 void split_at_bitset(Cell* text, Cell* delimiters, Cell* out) {
@@ -80,6 +148,9 @@ void split_at_bitset(Cell* text, Cell* delimiters, Cell* out) {
   NodeId node = series_node(*text);
   int32_t end = length_total(*text);
   int32_t head = series_head(*text) < 0 ? 0 : series_head(*text) > end ? end : series_head(*text);
+  FewBytes few;
+  if (unicode::checked_unit(buffer_of(node)) == 1 && few_bytes(d, few))
+    return split_few(text, node, head, end, d, few, out);
   int32_t pieces = count_delimiters(node, head, end, d) + 1;
   block::make_at(out, pieces);
   // each piece takes at most its units, under 16 bytes of rounding and a buffer header
