@@ -442,16 +442,50 @@ R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
   }
 }
 
+// Without a trace there are no events to tell: a keyword goes straight to its rule and a paren to
+// the evaluator; the rest takes the full step.
+inline R quiet_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
+  if (k != Key::none_word) return keyword_rule(p, block, pos, k, v);
+  if (v.is(Type::paren)) {
+    eval_paren(v);
+    return R::ok;
+  }
+  return step(p, block, pos, v, k);
+}
+
+inline R any_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
+  return p.tracing ? step(p, block, pos, v, k) : quiet_step(p, block, pos, v, k);
+}
+
 }  // namespace
 
 R rule(Parser& p, const Cell& block, int32_t& pos) {
   Cell v = element(block, pos++);
-  return step(p, block, pos, v, v.is(Type::word) ? keyword(p, v) : Key::none_word);
+  return any_step(p, block, pos, v, v.is(Type::word) ? keyword(p, v) : Key::none_word);
 }
+
+namespace {
+
+// The rule stack grows and shrinks by one block at every block entered: in line while its buffer
+// has room (block::append_copy and remove_last otherwise, which do the same).
+inline void push_rule_block(Parser& p, const Cell& block) {
+  SeriesBuffer* b = buffer_of(series_node(*p.rule_stack));
+  if (b->tail + sizeof(Cell) > b->size) return block::append_copy(*p.rule_stack, block);
+  *reinterpret_cast<Cell*>(b->tail_ptr()) = block;
+  b->tail += sizeof(Cell);
+}
+
+inline void pop_rule_block(Parser& p) {
+  SeriesBuffer* b = buffer_of(series_node(*p.rule_stack));
+  if (b->tail == b->head || series_head(*p.rule_stack) != 0) return block::remove_last(*p.rule_stack);
+  b->tail -= sizeof(Cell);
+}
+
+}  // namespace
 
 R match_block(Parser& p, const Cell& block) {
   grow(p, block_cells);
-  block::append_copy(*p.rule_stack, block);
+  push_rule_block(p, block);
   int32_t entry = p.index();
   int32_t pos = series_head(block) < 0 ? 0 : series_head(block);
   R outcome = R::ok;
@@ -463,7 +497,7 @@ R match_block(Parser& p, const Cell& block) {
       if (pos + 1 >= end) fire(Err::script_parse_end, {v});
       break;  // an alternative succeeded: the rest is skipped
     }
-    R r = step(p, block, ++pos, v, k);
+    R r = any_step(p, block, ++pos, v, k);
     if (r == R::ok) continue;
     if (r != R::fail) { outcome = r; break; }
     p.set_index(entry);
@@ -471,7 +505,7 @@ R match_block(Parser& p, const Cell& block) {
     if (pos >= block_end(block)) { outcome = R::fail; break; }
     if (++pos >= block_end(block)) fire(Err::script_parse_end, {element(block, pos - 1)});
   }
-  block::remove_last(*p.rule_stack);
+  pop_rule_block(p);
   grow(p, -block_cells);
   fire_event(p, W::pop, outcome == R::ok, block, pos);
   return outcome;
