@@ -97,14 +97,9 @@ R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
 
 // any, some, opt, while and counts: end comes in at the governed rule and leaves past it (the
 // first iteration finds where the rule ends).
-R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
+[[gnu::noinline]] R repeat_rule(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
   int32_t start = end;
   grow(p, state_cells);
-  R fast;
-  if (repeat_bitset(p, block, end, min, max, fast)) {
-    grow(p, -state_cells);
-    return fast;
-  }
   int32_t count = 1;
   R outcome = R::ok;
   for (;;) {
@@ -126,6 +121,18 @@ R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, b
   }
   grow(p, -state_cells);
   return outcome;
+}
+
+// The loop's state is counted while the bitset takes its characters, as the loop would count it.
+[[gnu::noinline]] R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
+  if (!p.tracing && p.kind == Kind::text) {
+    grow(p, state_cells);
+    R fast;
+    bool taken = repeat_bitset(p, block, end, min, max, fast);
+    grow(p, -state_cells);
+    if (taken) return fast;
+  }
+  return repeat_rule(p, block, end, min, max, guard);
 }
 
 // to and thru: the rule is tried at each index until it matches.
