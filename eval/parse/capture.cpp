@@ -91,11 +91,8 @@ R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
   grow(p, -state_cells);
   if (r != R::ok && r != R::brk) return r;
   int32_t end = p.index() < start ? start : p.index();
-  stack::Mark mark;
-  Cell* value = stack::push(make_none());
-  if (copy) *value = part_copy(p, start, end);
-  else if (end > start) *value = value_at(p, start);
-  word::set(w, *value);
+  // nothing allocates between making the value and setting the word
+  word::set(w, copy ? part_copy(p, start, end) : end > start ? value_at(p, start) : make_none());
   return r;
 }
 

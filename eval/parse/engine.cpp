@@ -466,9 +466,16 @@ inline R any_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key
 
 }  // namespace
 
+// A rule that a keyword governs (copy's, a loop's) is most often a loop itself: it goes to repeat
+// without keyword_rule's dispatch.
 R rule(Parser& p, const Cell& block, int32_t& pos) {
   Cell v = element(block, pos++);
-  return any_step(p, block, pos, v, v.is(Type::word) ? keyword(p, v) : Key::none_word);
+  Key k = v.is(Type::word) ? keyword(p, v) : Key::none_word;
+  if (!p.tracing && (k == Key::some || k == Key::any)) {
+    need(block, pos, v);
+    return repeat(p, block, pos, k == Key::some ? 1 : 0, -1, true);
+  }
+  return any_step(p, block, pos, v, k);
 }
 
 namespace {
