@@ -452,6 +452,11 @@ R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
 // Without a trace there are no events to tell: a keyword goes straight to its rule and a paren to
 // the evaluator; the rest takes the full step.
 inline R quiet_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
+  if (k == Key::skip) {
+    if (p.at_end()) return R::fail;
+    p.set_index(p.index() + 1);
+    return R::ok;
+  }
   if (k != Key::none_word) return keyword_rule(p, block, pos, k, v);
   if (v.is(Type::paren)) {
     eval_paren(v);
