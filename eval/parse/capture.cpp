@@ -64,15 +64,16 @@ Cell value_at(Parser& p, int32_t index) {
 
 // Text and binary inputs copy as series::copy does with /part (start and count clamped to the
 // input), straight into a new series of the input's unit: no action dispatch for every capture.
+// The new series is held by nothing while it is made, so its cell needs no stack slot.
 Cell part_copy(Parser& p, int32_t from, int32_t to) {
-  stack::Mark mark;
   if (p.kind != Kind::items) {
     int32_t total = p.tail();
     int32_t start = from < 0 ? 0 : from > total ? total : from;
     int64_t count = std::min<int64_t>(int64_t{to} - from, total - start);
-    Cell* result = stack::push(make_none());
-    return *series::push_copy_range(*p.input, start, static_cast<int32_t>(count), result);
+    Cell result;
+    return *series::push_copy_range(*p.input, start, static_cast<int32_t>(count), &result);
   }
+  stack::Mark mark;
   Cell* src = stack::push(*p.input);
   set_series_head(*src, from);
   Cell* part = stack::push(make_integer(to - from));
@@ -80,11 +81,11 @@ Cell part_copy(Parser& p, int32_t from, int32_t to) {
   return *actions::copy_direct(src, result, part, false, nullptr);
 }
 
+// The keyword before pos is read again only for an error (nothing ran since it was fetched).
 R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
-  Cell key = element(block, pos - 1);
   Cell w = element(block, pos);
-  if (!w.is(Type::word)) fire(Err::script_parse_end, {key});
-  need(block, ++pos, key);
+  if (!w.is(Type::word)) fire(Err::script_parse_end, {element(block, pos - 1)});
+  if (++pos >= block_end(block)) parse_end(element(block, pos - 2));
   int32_t start = p.index();
   grow(p, state_cells);
   R r = rule(p, block, pos);

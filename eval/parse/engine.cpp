@@ -457,6 +457,10 @@ inline R quiet_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, K
     p.set_index(p.index() + 1);
     return R::ok;
   }
+  if (k == Key::copy || k == Key::set) {
+    need(block, pos, v);
+    return copy_or_set(p, block, pos, k == Key::copy);
+  }
   if (k != Key::none_word) return keyword_rule(p, block, pos, k, v);
   if (v.is(Type::paren)) {
     eval_paren(v);
