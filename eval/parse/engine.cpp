@@ -85,6 +85,8 @@ bool repeat_bitset(Parser& p, const Cell& block, int32_t& end, int32_t min, int3
   return true;
 }
 
+inline R block_rules(Parser& p, const Cell& block);
+
 // The governed rule of a loop: a block is entered straight away when no trace is told of the
 // steps between (fetching it, matching it), which is all rule would add.
 R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
@@ -92,7 +94,7 @@ R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
   Cell v = element(block, pos);
   if (!v.is(Type::block)) return rule(p, block, pos);
   ++pos;
-  return match_block(p, v);
+  return block_rules(p, v);
 }
 
 // any, some, opt, while and counts: end comes in at the governed rule and leaves past it (the
@@ -123,15 +125,19 @@ R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
   return outcome;
 }
 
-// The loop's state is counted while the bitset takes its characters, as the loop would count it.
+// A loop over a charset, tried before the loop's own function is entered (rule and repeat); the
+// loop's state is counted while the bitset takes its characters, as the loop would count it.
+inline bool quick_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, R& outcome) {
+  if (p.tracing || p.kind != Kind::text) return false;
+  grow(p, state_cells);
+  bool taken = repeat_bitset(p, block, end, min, max, outcome);
+  grow(p, -state_cells);
+  return taken;
+}
+
 [[gnu::noinline]] R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
-  if (!p.tracing && p.kind == Kind::text) {
-    grow(p, state_cells);
-    R fast;
-    bool taken = repeat_bitset(p, block, end, min, max, fast);
-    grow(p, -state_cells);
-    if (taken) return fast;
-  }
+  R fast;
+  if (quick_repeat(p, block, end, min, max, fast)) return fast;
   return repeat_rule(p, block, end, min, max, guard);
 }
 
@@ -482,7 +488,10 @@ R rule(Parser& p, const Cell& block, int32_t& pos) {
   Key k = v.is(Type::word) ? keyword(p, v) : Key::none_word;
   if (!p.tracing && (k == Key::some || k == Key::any)) {
     need(block, pos, v);
-    return repeat(p, block, pos, k == Key::some ? 1 : 0, -1, true);
+    int32_t min = k == Key::some ? 1 : 0;
+    R fast;
+    if (quick_repeat(p, block, pos, min, -1, fast)) return fast;
+    return repeat_rule(p, block, pos, min, -1, true);
   }
   return any_step(p, block, pos, v, k);
 }
@@ -504,9 +513,9 @@ inline void pop_rule_block(Parser& p) {
   b->tail -= sizeof(Cell);
 }
 
-}  // namespace
-
-R match_block(Parser& p, const Cell& block) {
+// The rules of a block, from its head; match_block's body, also taken in line by a loop's
+// iterations.
+[[gnu::always_inline]] inline R block_rules(Parser& p, const Cell& block) {
   grow(p, block_cells);
   push_rule_block(p, block);
   int32_t entry = p.index();
@@ -533,6 +542,10 @@ R match_block(Parser& p, const Cell& block) {
   fire_event(p, W::pop, outcome == R::ok, block, pos);
   return outcome;
 }
+
+}  // namespace
+
+R match_block(Parser& p, const Cell& block) { return block_rules(p, block); }
 
 Kind kind_of(Type t) {
   if (block::is_any_block(t)) return Kind::items;
