@@ -86,15 +86,42 @@ bool repeat_bitset(Parser& p, const Cell& block, int32_t& end, int32_t min, int3
 }
 
 inline R block_rules(Parser& p, const Cell& block);
+inline void enter_block(Parser& p, const Cell& block);
+inline R block_body(Parser& p, const Cell& block, int32_t& pos);
+inline void leave_block(Parser& p);
+inline void swap_top_block(Parser& p, const Cell& block);
+
+// The block a loop's iterations enter, without a trace: it is entered once and left when the loop
+// ends (or its rule stops being a block), not at every iteration. Nothing but the trace callback
+// sees the rule stack, and the cells counted at each iteration's start are the same.
+struct LoopBlock {
+  NodeId node = 0;
+  bool in = false;
+  void leave(Parser& p) {
+    if (in) leave_block(p);
+    in = false;
+  }
+};
 
 // The governed rule of a loop: a block is entered straight away when no trace is told of the
 // steps between (fetching it, matching it), which is all rule would add.
-R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
+R sub_rule(Parser& p, const Cell& block, int32_t& pos, LoopBlock& held) {
   if (p.tracing) return rule(p, block, pos);
   Cell v = element(block, pos);
-  if (!v.is(Type::block)) return rule(p, block, pos);
+  if (!v.is(Type::block)) {
+    held.leave(p);
+    return rule(p, block, pos);
+  }
   ++pos;
-  return block_rules(p, v);
+  if (!held.in) {
+    enter_block(p, v);
+    held.in = true;
+  } else if (series_node(v) != held.node) {
+    swap_top_block(p, v);  // a paren put another block there: that one is held now
+  }
+  held.node = series_node(v);
+  int32_t at;
+  return block_body(p, v, at);
 }
 
 // any, some, opt, while and counts: end comes in at the governed rule and leaves past it (the
@@ -104,10 +131,11 @@ R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
   grow(p, state_cells);
   int32_t count = 1;
   R outcome = R::ok;
+  LoopBlock held;
   for (;;) {
     int32_t at = p.index(), length = p.tail();
     int32_t pos = start;
-    R r = sub_rule(p, block, pos);
+    R r = sub_rule(p, block, pos, held);
     end = pos;
     if (r == R::brk) break;
     if (r == R::rej) { outcome = R::fail; break; }
@@ -121,6 +149,7 @@ R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
     ++count;
     fire_event(p, W::iterate, true, block, start);
   }
+  held.leave(p);
   grow(p, -state_cells);
   return outcome;
 }
@@ -513,14 +542,24 @@ inline void pop_rule_block(Parser& p) {
   b->tail -= sizeof(Cell);
 }
 
-// The rules of a block, from its head; match_block's body, also taken in line by a loop's
-// iterations.
-[[gnu::always_inline]] inline R block_rules(Parser& p, const Cell& block) {
+inline void enter_block(Parser& p, const Cell& block) {
   grow(p, block_cells);
   push_rule_block(p, block);
+}
+
+inline void leave_block(Parser& p) {
+  pop_rule_block(p);
+  grow(p, -block_cells);
+}
+
+inline void swap_top_block(Parser& p, const Cell& block) {
+  block::cells(*p.rule_stack)[block::length_total(*p.rule_stack) - 1] = block;
+}
+
+// The rules of an entered block, from its head; pos is left where they stopped.
+[[gnu::always_inline]] inline R block_body(Parser& p, const Cell& block, int32_t& pos) {
   int32_t entry = p.index();
-  int32_t pos = series_head(block) < 0 ? 0 : series_head(block);
-  R outcome = R::ok;
+  pos = series_head(block) < 0 ? 0 : series_head(block);
   int32_t end;
   while (pos < (end = block_end(block))) {
     Cell v = block::cells(block)[pos];
@@ -531,14 +570,21 @@ inline void pop_rule_block(Parser& p) {
     }
     R r = any_step(p, block, ++pos, v, k);
     if (r == R::ok) continue;
-    if (r != R::fail) { outcome = r; break; }
+    if (r != R::fail) return r;
     p.set_index(entry);
     while (pos < block_end(block) && !is_word(p, element(block, pos), Key::bar)) ++pos;
-    if (pos >= block_end(block)) { outcome = R::fail; break; }
+    if (pos >= block_end(block)) return R::fail;
     if (++pos >= block_end(block)) fire(Err::script_parse_end, {element(block, pos - 1)});
   }
-  pop_rule_block(p);
-  grow(p, -block_cells);
+  return R::ok;
+}
+
+// The rules of a block: match_block's body.
+[[gnu::always_inline]] inline R block_rules(Parser& p, const Cell& block) {
+  enter_block(p, block);
+  int32_t pos;
+  R outcome = block_body(p, block, pos);
+  leave_block(p);
   fire_event(p, W::pop, outcome == R::ok, block, pos);
   return outcome;
 }
