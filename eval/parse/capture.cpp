@@ -1,4 +1,4 @@
-// eval/parse/capture.cpp: copy, set, collect and keep: what the rules take out of the input.
+// eval/parse/capture.cpp: collect and keep, and the values copy, set and keep take out of the input.
 #include <algorithm>
 
 #include "core/error.hpp"
@@ -79,22 +79,6 @@ Cell part_copy(Parser& p, int32_t from, int32_t to) {
   Cell* part = stack::push(make_integer(to - from));
   Cell* result = stack::push(make_none());
   return *actions::copy_direct(src, result, part, false, nullptr);
-}
-
-// The keyword before pos is read again only for an error (nothing ran since it was fetched).
-R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
-  Cell w = element(block, pos);
-  if (!w.is(Type::word)) fire(Err::script_parse_end, {element(block, pos - 1)});
-  if (++pos >= block_end(block)) parse_end(element(block, pos - 2));
-  int32_t start = p.index();
-  grow(p, state_cells);
-  R r = rule(p, block, pos);
-  grow(p, -state_cells);
-  if (r != R::ok && r != R::brk) return r;
-  int32_t end = p.index() < start ? start : p.index();
-  // nothing allocates between making the value and setting the word
-  word::set(w, copy ? part_copy(p, start, end) : end > start ? value_at(p, start) : make_none());
-  return r;
 }
 
 R collect(Parser& p, const Cell& block, int32_t& pos) {

@@ -510,9 +510,11 @@ inline R any_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key
 
 }  // namespace
 
+namespace {
+
 // A rule that a keyword governs (copy's, a loop's) is most often a loop itself: it goes to repeat
 // without keyword_rule's dispatch.
-R rule(Parser& p, const Cell& block, int32_t& pos) {
+[[gnu::always_inline]] inline R governed_rule(Parser& p, const Cell& block, int32_t& pos) {
   Cell v = element(block, pos++);
   Key k = v.is(Type::word) ? keyword(p, v) : Key::none_word;
   if (!p.tracing && (k == Key::some || k == Key::any)) {
@@ -524,6 +526,28 @@ R rule(Parser& p, const Cell& block, int32_t& pos) {
   }
   return any_step(p, block, pos, v, k);
 }
+
+}  // namespace
+
+R rule(Parser& p, const Cell& block, int32_t& pos) { return governed_rule(p, block, pos); }
+
+// copy and set sit beside the rules, so that the rule they govern is taken in line.
+// The keyword before pos is read again only for an error (nothing ran since it was fetched).
+R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
+  Cell w = element(block, pos);
+  if (!w.is(Type::word)) fire(Err::script_parse_end, {element(block, pos - 1)});
+  if (++pos >= block_end(block)) parse_end(element(block, pos - 2));
+  int32_t start = p.index();
+  grow(p, state_cells);
+  R r = governed_rule(p, block, pos);
+  grow(p, -state_cells);
+  if (r != R::ok && r != R::brk) return r;
+  int32_t end = p.index() < start ? start : p.index();
+  // nothing allocates between making the value and setting the word
+  word::set(w, copy ? part_copy(p, start, end) : end > start ? value_at(p, start) : make_none());
+  return r;
+}
+
 
 namespace {
 
