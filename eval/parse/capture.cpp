@@ -1,4 +1,4 @@
-// eval/parse/capture.cpp: copy, set, collect and keep: what the rules take out of the input.
+// eval/parse/capture.cpp: collect and keep, and the values copy, set and keep take out of the input.
 #include <algorithm>
 
 #include "core/error.hpp"
@@ -64,39 +64,21 @@ Cell value_at(Parser& p, int32_t index) {
 
 // Text and binary inputs copy as series::copy does with /part (start and count clamped to the
 // input), straight into a new series of the input's unit: no action dispatch for every capture.
+// The new series is held by nothing while it is made, so its cell needs no stack slot.
 Cell part_copy(Parser& p, int32_t from, int32_t to) {
-  stack::Mark mark;
   if (p.kind != Kind::items) {
     int32_t total = p.tail();
     int32_t start = from < 0 ? 0 : from > total ? total : from;
     int64_t count = std::min<int64_t>(int64_t{to} - from, total - start);
-    Cell* result = stack::push(make_none());
-    return *series::push_copy_range(*p.input, start, static_cast<int32_t>(count), result);
+    Cell result;
+    return *series::push_copy_range(*p.input, start, static_cast<int32_t>(count), &result);
   }
+  stack::Mark mark;
   Cell* src = stack::push(*p.input);
   set_series_head(*src, from);
   Cell* part = stack::push(make_integer(to - from));
   Cell* result = stack::push(make_none());
   return *actions::copy_direct(src, result, part, false, nullptr);
-}
-
-R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
-  Cell key = element(block, pos - 1);
-  Cell w = element(block, pos);
-  if (!w.is(Type::word)) fire(Err::script_parse_end, {key});
-  need(block, ++pos, key);
-  int32_t start = p.index();
-  grow(p, state_cells);
-  R r = rule(p, block, pos);
-  grow(p, -state_cells);
-  if (r != R::ok && r != R::brk) return r;
-  int32_t end = p.index() < start ? start : p.index();
-  stack::Mark mark;
-  Cell* value = stack::push(make_none());
-  if (copy) *value = part_copy(p, start, end);
-  else if (end > start) *value = value_at(p, start);
-  word::set(w, *value);
-  return r;
 }
 
 R collect(Parser& p, const Cell& block, int32_t& pos) {

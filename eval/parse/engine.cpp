@@ -85,32 +85,57 @@ bool repeat_bitset(Parser& p, const Cell& block, int32_t& end, int32_t min, int3
   return true;
 }
 
+inline R block_rules(Parser& p, const Cell& block);
+inline void enter_block(Parser& p, const Cell& block);
+inline R block_body(Parser& p, const Cell& block, int32_t& pos);
+inline void leave_block(Parser& p);
+inline void swap_top_block(Parser& p, const Cell& block);
+
+// The block a loop's iterations enter, without a trace: it is entered once and left when the loop
+// ends (or its rule stops being a block), not at every iteration. Nothing but the trace callback
+// sees the rule stack, and the cells counted at each iteration's start are the same.
+struct LoopBlock {
+  NodeId node = 0;
+  bool in = false;
+  void leave(Parser& p) {
+    if (in) leave_block(p);
+    in = false;
+  }
+};
+
 // The governed rule of a loop: a block is entered straight away when no trace is told of the
 // steps between (fetching it, matching it), which is all rule would add.
-R sub_rule(Parser& p, const Cell& block, int32_t& pos) {
+R sub_rule(Parser& p, const Cell& block, int32_t& pos, LoopBlock& held) {
   if (p.tracing) return rule(p, block, pos);
   Cell v = element(block, pos);
-  if (!v.is(Type::block)) return rule(p, block, pos);
+  if (!v.is(Type::block)) {
+    held.leave(p);
+    return rule(p, block, pos);
+  }
   ++pos;
-  return match_block(p, v);
+  if (!held.in) {
+    enter_block(p, v);
+    held.in = true;
+  } else if (series_node(v) != held.node) {
+    swap_top_block(p, v);  // a paren put another block there: that one is held now
+  }
+  held.node = series_node(v);
+  int32_t at;
+  return block_body(p, v, at);
 }
 
 // any, some, opt, while and counts: end comes in at the governed rule and leaves past it (the
 // first iteration finds where the rule ends).
-R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
+[[gnu::noinline]] R repeat_rule(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
   int32_t start = end;
   grow(p, state_cells);
-  R fast;
-  if (repeat_bitset(p, block, end, min, max, fast)) {
-    grow(p, -state_cells);
-    return fast;
-  }
   int32_t count = 1;
   R outcome = R::ok;
+  LoopBlock held;
   for (;;) {
     int32_t at = p.index(), length = p.tail();
     int32_t pos = start;
-    R r = sub_rule(p, block, pos);
+    R r = sub_rule(p, block, pos, held);
     end = pos;
     if (r == R::brk) break;
     if (r == R::rej) { outcome = R::fail; break; }
@@ -124,8 +149,25 @@ R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, b
     ++count;
     fire_event(p, W::iterate, true, block, start);
   }
+  held.leave(p);
   grow(p, -state_cells);
   return outcome;
+}
+
+// A loop over a charset, tried before the loop's own function is entered (rule and repeat); the
+// loop's state is counted while the bitset takes its characters, as the loop would count it.
+inline bool quick_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, R& outcome) {
+  if (p.tracing || p.kind != Kind::text) return false;
+  grow(p, state_cells);
+  bool taken = repeat_bitset(p, block, end, min, max, outcome);
+  grow(p, -state_cells);
+  return taken;
+}
+
+[[gnu::noinline]] R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
+  R fast;
+  if (quick_repeat(p, block, end, min, max, fast)) return fast;
+  return repeat_rule(p, block, end, min, max, guard);
 }
 
 // to and thru: the rule is tried at each index until it matches.
@@ -442,19 +484,106 @@ R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
   }
 }
 
-}  // namespace
-
-R rule(Parser& p, const Cell& block, int32_t& pos) {
-  Cell v = element(block, pos++);
-  return step(p, block, pos, v, v.is(Type::word) ? keyword(p, v) : Key::none_word);
+// Without a trace there are no events to tell: a keyword goes straight to its rule and a paren to
+// the evaluator; the rest takes the full step.
+inline R quiet_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
+  if (k == Key::skip) {
+    if (p.at_end()) return R::fail;
+    p.set_index(p.index() + 1);
+    return R::ok;
+  }
+  if (k == Key::copy || k == Key::set) {
+    need(block, pos, v);
+    return copy_or_set(p, block, pos, k == Key::copy);
+  }
+  if (k != Key::none_word) return keyword_rule(p, block, pos, k, v);
+  if (v.is(Type::paren)) {
+    eval_paren(v);
+    return R::ok;
+  }
+  return step(p, block, pos, v, k);
 }
 
-R match_block(Parser& p, const Cell& block) {
+inline R any_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
+  return p.tracing ? step(p, block, pos, v, k) : quiet_step(p, block, pos, v, k);
+}
+
+}  // namespace
+
+namespace {
+
+// A rule that a keyword governs (copy's, a loop's) is most often a loop itself: it goes to repeat
+// without keyword_rule's dispatch.
+[[gnu::always_inline]] inline R governed_rule(Parser& p, const Cell& block, int32_t& pos) {
+  Cell v = element(block, pos++);
+  Key k = v.is(Type::word) ? keyword(p, v) : Key::none_word;
+  if (!p.tracing && (k == Key::some || k == Key::any)) {
+    need(block, pos, v);
+    int32_t min = k == Key::some ? 1 : 0;
+    R fast;
+    if (quick_repeat(p, block, pos, min, -1, fast)) return fast;
+    return repeat_rule(p, block, pos, min, -1, true);
+  }
+  return any_step(p, block, pos, v, k);
+}
+
+}  // namespace
+
+R rule(Parser& p, const Cell& block, int32_t& pos) { return governed_rule(p, block, pos); }
+
+// copy and set sit beside the rules, so that the rule they govern is taken in line.
+// The keyword before pos is read again only for an error (nothing ran since it was fetched).
+R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
+  Cell w = element(block, pos);
+  if (!w.is(Type::word)) fire(Err::script_parse_end, {element(block, pos - 1)});
+  if (++pos >= block_end(block)) parse_end(element(block, pos - 2));
+  int32_t start = p.index();
+  grow(p, state_cells);
+  R r = governed_rule(p, block, pos);
+  grow(p, -state_cells);
+  if (r != R::ok && r != R::brk) return r;
+  int32_t end = p.index() < start ? start : p.index();
+  // nothing allocates between making the value and setting the word
+  word::set(w, copy ? part_copy(p, start, end) : end > start ? value_at(p, start) : make_none());
+  return r;
+}
+
+
+namespace {
+
+// The rule stack grows and shrinks by one block at every block entered: in line while its buffer
+// has room (block::append_copy and remove_last otherwise, which do the same).
+inline void push_rule_block(Parser& p, const Cell& block) {
+  SeriesBuffer* b = buffer_of(series_node(*p.rule_stack));
+  if (b->tail + sizeof(Cell) > b->size) return block::append_copy(*p.rule_stack, block);
+  *reinterpret_cast<Cell*>(b->tail_ptr()) = block;
+  b->tail += sizeof(Cell);
+}
+
+inline void pop_rule_block(Parser& p) {
+  SeriesBuffer* b = buffer_of(series_node(*p.rule_stack));
+  if (b->tail == b->head || series_head(*p.rule_stack) != 0) return block::remove_last(*p.rule_stack);
+  b->tail -= sizeof(Cell);
+}
+
+inline void enter_block(Parser& p, const Cell& block) {
   grow(p, block_cells);
-  block::append_copy(*p.rule_stack, block);
+  push_rule_block(p, block);
+}
+
+inline void leave_block(Parser& p) {
+  pop_rule_block(p);
+  grow(p, -block_cells);
+}
+
+inline void swap_top_block(Parser& p, const Cell& block) {
+  block::cells(*p.rule_stack)[block::length_total(*p.rule_stack) - 1] = block;
+}
+
+// The rules of an entered block, from its head; pos is left where they stopped.
+[[gnu::always_inline]] inline R block_body(Parser& p, const Cell& block, int32_t& pos) {
   int32_t entry = p.index();
-  int32_t pos = series_head(block) < 0 ? 0 : series_head(block);
-  R outcome = R::ok;
+  pos = series_head(block) < 0 ? 0 : series_head(block);
   int32_t end;
   while (pos < (end = block_end(block))) {
     Cell v = block::cells(block)[pos];
@@ -463,19 +592,30 @@ R match_block(Parser& p, const Cell& block) {
       if (pos + 1 >= end) fire(Err::script_parse_end, {v});
       break;  // an alternative succeeded: the rest is skipped
     }
-    R r = step(p, block, ++pos, v, k);
+    R r = any_step(p, block, ++pos, v, k);
     if (r == R::ok) continue;
-    if (r != R::fail) { outcome = r; break; }
+    if (r != R::fail) return r;
     p.set_index(entry);
     while (pos < block_end(block) && !is_word(p, element(block, pos), Key::bar)) ++pos;
-    if (pos >= block_end(block)) { outcome = R::fail; break; }
+    if (pos >= block_end(block)) return R::fail;
     if (++pos >= block_end(block)) fire(Err::script_parse_end, {element(block, pos - 1)});
   }
-  block::remove_last(*p.rule_stack);
-  grow(p, -block_cells);
+  return R::ok;
+}
+
+// The rules of a block: match_block's body.
+[[gnu::always_inline]] inline R block_rules(Parser& p, const Cell& block) {
+  enter_block(p, block);
+  int32_t pos;
+  R outcome = block_body(p, block, pos);
+  leave_block(p);
   fire_event(p, W::pop, outcome == R::ok, block, pos);
   return outcome;
 }
+
+}  // namespace
+
+R match_block(Parser& p, const Cell& block) { return block_rules(p, block); }
 
 Kind kind_of(Type t) {
   if (block::is_any_block(t)) return Kind::items;
