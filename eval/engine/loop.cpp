@@ -66,6 +66,48 @@ void mark_records(void*) {
 
 const Cell& body_word() { return predefined::word(predefined::W::body); }
 
+// A bound word's value when it is found without a call (its index known, its context's values in
+// place), else nullptr: the steps below take no road that could raise an error or allocate.
+[[gnu::always_inline]] inline const Cell* resolved_value(const Cell& w) {
+  NodeId ctx = word::context(w);
+  int32_t index = word::index(w);
+  if (!ctx || index < 0) return nullptr;
+  const Cell* values = context::values(ctx);
+  return values ? values + index : nullptr;
+}
+
+// A set-word whose value is found with no child: first, a plain value (the word's value, or the
+// value at position as it stands), and the integer steps after it (interp::integer_step, which the
+// lookahead takes the same way), stored into a word of a context that is not an object's. Nothing
+// on the way can raise an error, allocate or run code, so the set-word's frame and its two stack
+// cells, which nobody could see, are left out; the cells the set-word leaves behind (its value
+// where its word was, the top just above) are written as it writes them. Near either stack's end,
+// or at anything else, false: the set-word takes its ordinary steps from the start. position is
+// the value's; it moves past the expression.
+[[gnu::noinline]] bool fused_set(const Cell& code, int32_t& position, int32_t end, const Cell& sw,
+                                 bool push, const Cell* first) {
+  if (trace::active) return false;
+  Cell value = *first;
+  NodeId ctx = word::context(sw);
+  int32_t index = word::index(sw);
+  if (!ctx || index < 0 || context::kind_of(ctx) == context::Kind::object) return false;
+  Cell* slots = context::values(ctx);
+  Cell* t = stack::top();
+  if (!slots || t + 2 >= stack::state.end || stack::frames.top >= stack::frames.end || top >= recs_end)
+    return false;
+  int32_t p = position + 1;
+  Cell op;
+  while (const Cell* o = interp::infix_operator(code, p, end, &op))
+    if (!interp::integer_step(op, o, p, end, &value)) return false;
+  if (value.is(Type::unset)) return false;
+  slots[index] = value;
+  *t = value;
+  stack::set_top(t + 1);
+  if (!push) *stack::arguments() = value;
+  position = p;
+  return true;
+}
+
 // eval_block_here up to its first expression, the block run in record r (which must be on top
 // of the records); its end goes where r's cont says.
 [[gnu::always_inline]] inline void open_block_in(Record& r, const Cell& block_in) {
@@ -353,6 +395,30 @@ expression: {
     goto block_step;
   }
   if (t == Type::set_word) {
+    // the value's first cell read as the set-word's ordinary steps read it next: a word holding a
+    // callable is called from here; a plain value may finish the set-word at once
+    if (b.position < b.end) {
+      const Cell* at = block::cells(b.code) + b.position;
+      Type at_type = at->type();
+      const Cell* value = at;
+      if (at_type == Type::word) {
+        value = resolved_value(*at);
+        if (value && in(callable_types, value->type())) {
+          open_set_word(v, e);  // nothing it does moves the value
+          e = Expr{stack::top(), true, false, Cont::set_done};
+          position = b.position++;
+          const Cell w = block::cells(b.code)[position];
+          entry = b.plan ? entry_fast(*b.plan, position, w) : nullptr;
+          open_call(*value, w, e, entry);
+          r = top - 1;
+          goto gather;
+        }
+        if (value && in(not_plain_types, value->type())) value = nullptr;
+      } else if (at_type == Type::paren || at_type == Type::set_word || in(rare_types, at_type)) {
+        value = nullptr;
+      }
+      if (value && fused_set(b.code, b.position, b.end, v, e.push, value)) goto expression_done;
+    }
     open_set_word(v, e);
     e = Expr{stack::top(), true, false, Cont::set_done};
     goto expression;
