@@ -76,6 +76,78 @@ const Cell& body_word() { return predefined::word(predefined::W::body); }
   return values ? values + index : nullptr;
 }
 
+// The value of a cell that is an expression of its own with no child: a value that stands for
+// itself, or a word whose value is plain; nullptr for anything else (or a word not resolved yet).
+[[gnu::always_inline]] inline const Cell* direct_value(const Cell* at) {
+  Type t = at->type();
+  if (t == Type::word) {
+    const Cell* v = resolved_value(*at);
+    return v && !interp::in(interp::not_plain_types, v->type()) ? v : nullptr;
+  }
+  if (t == Type::paren || t == Type::set_word || interp::in(interp::rare_types, t)) return nullptr;
+  return at;
+}
+
+// The value of a branch whose one expression is a value with no child and nothing after it (`[n]`):
+// running it would store just that value in the call's result slot, so it is stored at once. Not
+// while a termination request waits (the poll before the expression acts on it) or a tracer
+// listens; nullptr for every other block.
+[[gnu::always_inline]] inline const Cell* lone_value(const Cell& block) {
+  if (!block.is(Type::block) || signals::pending() || trace::active) return nullptr;
+  int32_t head = series_head(block);
+  if (head < 0) head = 0;
+  if (block::length_total(block) - head != 1) return nullptr;
+  return direct_value(block::cells(block) + head);
+}
+
+// A call of the built-in if, unless or either (callee, the word's value) whose condition is a plain
+// value with integer steps after it and whose branches are literal blocks with no operator after
+// them. Nothing in gathering those arguments could raise an error, allocate or run code. When the
+// chosen branch is a lone value (or none is chosen), so could nothing in the call: its value is
+// put as the call would leave it, and the call's frame and cells, which nobody could see, are left
+// out (fused_done). Else, when the condition is a value the collector need not know of, the call
+// takes its ordinary steps with its arguments known (fused_arguments: the condition, and the
+// position of its blocks in `blocks`). Near either stack's end, or at anything else, fused_not
+// with nothing changed. position is the first argument's; it moves past the call.
+enum Fused { fused_not, fused_done, fused_arguments };
+[[gnu::noinline]] Fused fused_branch(const Cell& code, int32_t& position, int32_t end, const Cell& callee,
+                                     bool push, Cell* condition_out, int32_t* blocks) {
+  uint32_t which = static_cast<uint32_t>(native::index(callee));  // the table's order: 1 if, 2 unless, 3 either
+  if (which - 1 > 2 || trace::active || signals::pending() || position >= end) return fused_not;
+  Cell* t = stack::top();
+  if (t + 4 >= stack::state.end || stack::frames.top >= stack::frames.end || top >= recs_end) return fused_not;
+  const Cell* first = direct_value(block::cells(code) + position);
+  if (!first) return fused_not;
+  Cell condition = *first;
+  int32_t p = position + 1;
+  Cell op;
+  while (const Cell* o = interp::infix_operator(code, p, end, &op))
+    if (!interp::integer_step(op, o, p, end, &condition)) return fused_not;
+  int32_t count = which == 3 ? 2 : 1;
+  if (condition.is(Type::unset) || p + count > end || !branch_callee(which, callee, condition.type()))
+    return fused_not;
+  const Cell* branch = block::cells(code) + p;
+  if (!branch[0].is(Type::block) || (count == 2 && !branch[1].is(Type::block))) return fused_not;
+  if (interp::infix_operator(code, p + count, end, &op)) return fused_not;
+  bool truth = logic::truthy(condition);
+  const Cell* chosen = which == 3 ? branch + (truth ? 0 : 1) : truth == (which == 1) ? branch : nullptr;
+  Cell result = make_none();
+  if (chosen) {
+    const Cell* v = lone_value(*chosen);
+    if (!v) {
+      if (!condition.is(Type::logic) && !condition.is(Type::integer) && !condition.is(Type::none_)) return fused_not;
+      *condition_out = condition;
+      *blocks = p;
+      position = p + count;
+      return fused_arguments;
+    }
+    result = *v;
+  }
+  interp::put(result, push);
+  position = p + count;
+  return fused_done;
+}
+
 // A set-word whose value is found with no child: first, a plain value (the word's value, or the
 // value at position as it stands), and the integer steps after it (interp::integer_step, which the
 // lookahead takes the same way), stored into a word of a context that is not an object's. Nothing
@@ -381,6 +453,23 @@ expression: {
       goto lookahead;
     }
     if (in(callable_types, vt)) {
+      if (vt == Type::native && static_cast<uint32_t>(native::index(*value)) - 1 <= 2) {
+        Cell condition;
+        int32_t at;
+        Fused k = fused_branch(b.code, b.position, b.end, *value, e.push, &condition, &at);
+        if (k == fused_done) goto expression_done;
+        if (k == fused_arguments) {
+          // the call with its arguments pushed as its gathering would push them
+          entry = b.plan ? entry_fast(*b.plan, position, v) : nullptr;
+          open_call(*value, v, e, entry);
+          r = top - 1;
+          stack::push(condition);
+          const Cell* branch = block::cells(blk->code) + at;  // read again: a plan may have been made
+          stack::push(branch[0]);
+          if (r->call->special == Special::either) stack::push(branch[1]);
+          goto invoke;
+        }
+      }
       // the call site's entry holds its call plan; nothing else here needs the plan
       entry = b.plan ? entry_fast(*b.plan, position, v) : nullptr;
       open_call(*value, v, e, entry);
@@ -584,6 +673,12 @@ invoke: {
       else chosen = logic::truthy(a[0]) ? nullptr : &a[1];
       if (!chosen) {
         a[0] = make_none();
+        e = waiting(*r);
+        finish_call(*r);
+        goto lookahead;
+      }
+      if (const Cell* value = lone_value(*chosen)) {
+        *a = *value;
         e = waiting(*r);
         finish_call(*r);
         goto lookahead;

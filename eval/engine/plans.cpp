@@ -68,6 +68,19 @@ uint64_t type_mask(const Cell& types) {
   return mask;
 }
 
+// A plan of if, unless or either whose arguments are an evaluated condition and evaluated blocks
+// names the callee the loop may take without a call (branch_callees).
+void note_branch_callee(const CallPlan& plan) {
+  uint32_t which = plan.special == Special::if_ ? 1 : plan.special == Special::unless ? 2
+                 : plan.special == Special::either ? 3 : 0;
+  if (!which || plan.steps.size() != (which == 3 ? 3u : 2u)) return;
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    if (plan.steps[i].op != ArgOp::evaluated) return;
+    if (i > 0 && plan.steps[i].mask != (uint64_t{1} << static_cast<unsigned>(Type::block))) return;
+  }
+  branch_callees[which] = BranchCallee{plan.callee, epoch, plan.steps[0].mask};
+}
+
 // The steps eval_word_call takes over the argument list, written down once.
 CallPlan* make_call_plan(Cell callable) {
   Cell list = args::list(callable);  // may allocate, and so collect
@@ -101,6 +114,7 @@ CallPlan* make_call_plan(Cell callable) {
       plan->locals = e.int_value();
     }
   }
+  note_branch_callee(*plan);
   return plan;
 }
 
