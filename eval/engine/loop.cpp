@@ -88,32 +88,46 @@ const Cell& body_word() { return predefined::word(predefined::W::body); }
   return at;
 }
 
-// The value of a branch whose one expression is a value with no child and nothing after it (`[n]`):
-// running it would store just that value in the call's result slot, so it is stored at once. Not
-// while a termination request waits (the poll before the expression acts on it) or a tracer
-// listens; nullptr for every other block.
-[[gnu::always_inline]] inline const Cell* lone_value(const Cell& block) {
-  if (!block.is(Type::block) || signals::pending() || trace::active) return nullptr;
-  int32_t head = series_head(block);
-  if (head < 0) head = 0;
-  if (block::length_total(block) - head != 1) return nullptr;
-  return direct_value(block::cells(block) + head);
+// The value of a block whose one expression is a value with no child and the integer steps after
+// it (`[n]`, `[i < 3]`), worked as the lookahead works them (interp::integer_step): running the
+// block would store just that value in the result slot of the frame it runs in, with nothing on
+// the way that could raise an error, allocate or run code. Not while a termination request waits
+// (the poll before the expression acts on it) or a tracer listens; false for every other block.
+[[gnu::always_inline]] inline bool lone_expression(const Cell& block, Cell* out) {
+  if (!block.is(Type::block) || signals::pending() || trace::active) return false;
+  int32_t p = series_head(block);
+  if (p < 0) p = 0;
+  int32_t end = block::length_total(block);
+  if (p >= end) return false;
+  const Cell* first = direct_value(block::cells(block) + p);
+  if (!first) return false;
+  Cell value = *first;
+  ++p;
+  Cell op;
+  while (const Cell* o = interp::infix_operator(block, p, end, &op))
+    if (!interp::integer_step(op, o, p, end, &value)) return false;
+  if (p != end) return false;
+  *out = value;
+  return true;
 }
+
+// The same for a loop's condition, out of line: the loop's own steps stay small.
+[[gnu::noinline]] bool lone_condition(const Cell& block, Cell* out) { return lone_expression(block, out); }
 
 // A call of the built-in if, unless or either (callee, the word's value) whose condition is a plain
 // value with integer steps after it and whose branches are literal blocks with no operator after
 // them. Nothing in gathering those arguments could raise an error, allocate or run code. When the
-// chosen branch is a lone value (or none is chosen), so could nothing in the call: its value is
+// chosen branch is a lone expression of that kind (or none is chosen), so could nothing in the call: its value is
 // put as the call would leave it, and the call's frame and cells, which nobody could see, are left
 // out (fused_done). Else, when the condition is a value the collector need not know of, the call
-// takes its ordinary steps with its arguments known (fused_arguments: the condition, and the
-// position of its blocks in `blocks`). Near either stack's end, or at anything else, fused_not
+// takes its ordinary steps with its arguments known (fused_arguments: the condition, the position
+// of its blocks in `blocks`, and which of them runs in `pick`). Near either stack's end, or at anything else, fused_not
 // with nothing changed. position is the first argument's; it moves past the call.
 enum Fused { fused_not, fused_done, fused_arguments };
 [[gnu::noinline]] Fused fused_branch(const Cell& code, int32_t& position, int32_t end, const Cell& callee,
-                                     bool push, Cell* condition_out, int32_t* blocks) {
+                                     bool push, Cell* condition_out, int32_t* blocks, int32_t* pick) {
   uint32_t which = static_cast<uint32_t>(native::index(callee));  // the table's order: 1 if, 2 unless, 3 either
-  if (which - 1 > 2 || trace::active || signals::pending() || position >= end) return fused_not;
+  if (which - 1 > 2 || trace::enabled || trace::active || signals::pending() || position >= end) return fused_not;
   Cell* t = stack::top();
   if (t + 4 >= stack::state.end || stack::frames.top >= stack::frames.end || top >= recs_end) return fused_not;
   const Cell* first = direct_value(block::cells(code) + position);
@@ -132,16 +146,13 @@ enum Fused { fused_not, fused_done, fused_arguments };
   bool truth = logic::truthy(condition);
   const Cell* chosen = which == 3 ? branch + (truth ? 0 : 1) : truth == (which == 1) ? branch : nullptr;
   Cell result = make_none();
-  if (chosen) {
-    const Cell* v = lone_value(*chosen);
-    if (!v) {
-      if (!condition.is(Type::logic) && !condition.is(Type::integer) && !condition.is(Type::none_)) return fused_not;
-      *condition_out = condition;
-      *blocks = p;
-      position = p + count;
-      return fused_arguments;
-    }
-    result = *v;
+  if (chosen && !lone_expression(*chosen, &result)) {
+    if (!condition.is(Type::logic) && !condition.is(Type::integer) && !condition.is(Type::none_)) return fused_not;
+    *condition_out = condition;
+    *blocks = p;
+    *pick = static_cast<int32_t>(chosen - branch);
+    position = p + count;
+    return fused_arguments;
   }
   interp::put(result, push);
   position = p + count;
@@ -455,8 +466,8 @@ expression: {
     if (in(callable_types, vt)) {
       if (vt == Type::native && static_cast<uint32_t>(native::index(*value)) - 1 <= 2) {
         Cell condition;
-        int32_t at;
-        Fused k = fused_branch(b.code, b.position, b.end, *value, e.push, &condition, &at);
+        int32_t at, pick;
+        Fused k = fused_branch(b.code, b.position, b.end, *value, e.push, &condition, &at, &pick);
         if (k == fused_done) goto expression_done;
         if (k == fused_arguments) {
           // the call with its arguments pushed as its gathering would push them
@@ -467,7 +478,11 @@ expression: {
           const Cell* branch = block::cells(blk->code) + at;  // read again: a plan may have been made
           stack::push(branch[0]);
           if (r->call->special == Special::either) stack::push(branch[1]);
-          goto invoke;
+          // and the chosen branch run in this loop, as the call's steps would run it
+          r->stage = CallStage::branch;
+          r->cont = Cont::branch_done;
+          open_block_in(*r, stack::arguments()[1 + pick]);
+          goto block_step;
         }
       }
       // the call site's entry holds its call plan; nothing else here needs the plan
@@ -677,8 +692,7 @@ invoke: {
         finish_call(*r);
         goto lookahead;
       }
-      if (const Cell* value = lone_value(*chosen)) {
-        *a = *value;
+      if (lone_expression(*chosen, a)) {
         e = waiting(*r);
         finish_call(*r);
         goto lookahead;
@@ -748,6 +762,8 @@ loop_pass: {
     if (f != Flow::normal) goto exiting;
     goto resume;
   }
+  if (r->stage == CallStage::loop_cond && lone_condition(pass_block(*r), stack::arguments()))
+    goto loop_cond_done;  // as running the condition block would leave it
   open_block_in(*r, pass_block(*r));
   goto block_step;
 }
