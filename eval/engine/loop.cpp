@@ -209,7 +209,8 @@ enum Fused { fused_not, fused_done, fused_arguments };
   r.outer = blk;
   r.running = true;
   blk = &r;
-  r.plan = plan_for(block);
+  r.plan = nullptr;  // looked up at the block's first call site: a block with none never needs it
+  r.planned = false;
 }
 
 // The block the record runs has ended, or is left.
@@ -217,6 +218,17 @@ inline void close_block(Record& r) {
   interp::current_code() = r.saved;
   blk = r.outer;
   r.running = false;
+}
+
+// The plan entry of a call site at position of the block record b runs, the plan looked up at
+// the first call site of each run of the block, as a block's opening looked it up before (so a
+// one-shot block still makes none); nullptr while the block has no plan.
+[[gnu::always_inline]] inline Entry* entry_in(Record& b, int32_t position, const Cell& live) {
+  if (!b.planned) {
+    b.plan = plan_for(b.code);
+    b.planned = true;
+  }
+  return b.plan ? entry_fast(*b.plan, position, live) : nullptr;
 }
 
 // A block record of the loop's entry.
@@ -471,7 +483,7 @@ expression: {
         if (k == fused_done) goto expression_done;
         if (k == fused_arguments) {
           // the call with its arguments pushed as its gathering would push them
-          entry = b.plan ? entry_fast(*b.plan, position, v) : nullptr;
+          entry = entry_in(b, position, v);
           open_call(*value, v, e, entry);
           r = top - 1;
           stack::push(condition);
@@ -486,7 +498,7 @@ expression: {
         }
       }
       // the call site's entry holds its call plan; nothing else here needs the plan
-      entry = b.plan ? entry_fast(*b.plan, position, v) : nullptr;
+      entry = entry_in(b, position, v);
       open_call(*value, v, e, entry);
       r = top - 1;
       goto gather;
@@ -512,7 +524,7 @@ expression: {
           e = Expr{stack::top(), true, false, Cont::set_done};
           position = b.position++;
           const Cell w = block::cells(b.code)[position];
-          entry = b.plan ? entry_fast(*b.plan, position, w) : nullptr;
+          entry = entry_in(b, position, w);
           open_call(*value, w, e, entry);
           r = top - 1;
           goto gather;
@@ -586,7 +598,7 @@ gather: {
   // eval_word_call's walk of the argument list, as its call plan wrote it down; r is the call
   const CallPlan& plan = *r->call;
   Record& b = *blk;
-  int32_t n = static_cast<int32_t>(plan.steps.size());
+  int32_t n = plan.count;
   for (int32_t i = r->step; i < n; ++i) {
     const ArgStep& s = plan.steps.data()[i];
     if (s.op == ArgOp::push_none) {

@@ -114,6 +114,7 @@ CallPlan* make_call_plan(Cell callable) {
       plan->locals = e.int_value();
     }
   }
+  plan->count = static_cast<int32_t>(plan->steps.size());
   note_branch_callee(*plan);
   return plan;
 }

@@ -44,6 +44,7 @@ struct CallPlan {
   Cell callee;
   uint32_t epoch;
   std::vector<ArgStep> steps;  // a plain call: fixed arguments, every refinement off
+  int32_t count = 0;           // steps.size(), read where the call gathers
   int32_t locals = 0;          // function locals pushed after the arguments
   Special special = Special::none;
   bool in_use = false;         // set while sweeping: a record still runs this call
