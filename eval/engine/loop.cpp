@@ -231,6 +231,29 @@ inline void close_block(Record& r) {
   return b.plan ? entry_fast(*b.plan, position, live) : nullptr;
 }
 
+// Whether the native is one whose blocks run in this loop (if, unless, either, while, loop and
+// repeat, by their table index: 1, 2, 3, 6, 8, 9).
+inline bool runs_here(const Cell& native) {
+  uint32_t index = static_cast<uint32_t>(native::index(native));
+  return index < 16 && ((0x34Eu >> index) & 1);
+}
+
+// The value of an expression whose first value is `first` (its cell just before position) and
+// whose operators are all integer steps (interp::integer_step, as the lookahead takes them),
+// position moved past them; false with nothing changed at anything else, where the lookahead
+// takes the expression from its first value. Out of line: its loop in a small function of its
+// own keeps its values in registers.
+[[gnu::noinline]] bool integer_run(const Cell& code, int32_t& position, int32_t end, const Cell& first, Cell* out) {
+  Cell value = first;
+  int32_t p = position;
+  Cell op;
+  while (const Cell* o = interp::infix_operator(code, p, end, &op))
+    if (!interp::integer_step(op, o, p, end, &value)) return false;
+  position = p;
+  *out = value;
+  return true;
+}
+
 // A block record of the loop's entry.
 void open_block(const Cell& block) {
   Record& r = push_record(RecKind::block);
@@ -472,6 +495,11 @@ expression: {
     const Cell* value = word_value(v);
     Type vt = value->type();
     if (!in(not_plain_types, vt)) [[likely]] {
+      Cell worked;
+      if (!e.no_infix && integer_run(b.code, b.position, b.end, *value, &worked)) {
+        put(worked, e.push);
+        goto expression_done;
+      }
       put(*value, e.push);
       goto lookahead;
     }
@@ -496,6 +524,15 @@ expression: {
           open_block_in(*r, stack::arguments()[1 + pick]);
           goto block_step;
         }
+      }
+      if (vt == Type::action || (vt == Type::native && !runs_here(*value))) {
+        // a native or action that runs no block in this loop: the interpreter's plain call, which
+        // takes exactly the steps this loop's would, in fewer instructions
+        int32_t p = b.position;
+        f = interp::eval_native_word_call(*value, v, b.code, p, b.end, e.push);
+        blk->position = p;
+        if (f != Flow::normal) goto exiting;
+        goto lookahead;
       }
       // the call site's entry holds its call plan; nothing else here needs the plan
       entry = entry_in(b, position, v);
