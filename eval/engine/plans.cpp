@@ -61,10 +61,16 @@ Special special_of(const Cell& callable) {
   }
 }
 
+// The typeset's first 64 types as one bit per type id (the typeset keeps type i in byte i / 8, from
+// its high bit down).
 uint64_t type_mask(const Cell& types) {
+  const uint8_t* bytes = typeset::bytes(types);
   uint64_t mask = 0;
-  for (int t = 0; t < 64; ++t)
-    if (typeset::has(types, static_cast<Type>(t))) mask |= uint64_t{1} << t;
+  for (int i = 0; i < 8; ++i) {
+    uint8_t b = bytes[i];
+    for (int k = 0; b; ++k, b = static_cast<uint8_t>(b << 1))
+      if (b & 0x80) mask |= uint64_t{1} << (i * 8 + k);
+  }
   return mask;
 }
 
