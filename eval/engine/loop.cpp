@@ -124,6 +124,9 @@ const Cell& body_word() { return predefined::word(predefined::W::body); }
 // of its blocks in `blocks`, and which of them runs in `pick`). Near either stack's end, or at anything else, fused_not
 // with nothing changed. position is the first argument's; it moves past the call.
 enum Fused { fused_not, fused_done, fused_arguments };
+// first values that never start such a condition (tested before the call is tried)
+inline constexpr uint64_t fused_never = interp::rare_types | interp::type_bit(Type::paren) |
+                                        interp::type_bit(Type::set_word);
 [[gnu::noinline]] Fused fused_branch(const Cell& code, int32_t& position, int32_t end, const Cell& callee,
                                      bool push, Cell* condition_out, int32_t* blocks, int32_t* pick) {
   uint32_t which = static_cast<uint32_t>(native::index(callee));  // the table's order: 1 if, 2 unless, 3 either
@@ -164,31 +167,39 @@ enum Fused { fused_not, fused_done, fused_arguments };
 // lookahead takes the same way), stored into a word of a context that is not an object's. Nothing
 // on the way can raise an error, allocate or run code, so the set-word's frame and its two stack
 // cells, which nobody could see, are left out; the cells the set-word leaves behind (its value
-// where its word was, the top just above) are written as it writes them. Near either stack's end,
-// or at anything else, false: the set-word takes its ordinary steps from the start. position is
-// the value's; it moves past the expression.
-[[gnu::noinline]] bool fused_set(const Cell& code, int32_t& position, int32_t end, const Cell& sw,
-                                 bool push, const Cell* first) {
-  if (trace::active) return false;
+// where its word was, the top just above) are written as it writes them (set_done). At an
+// operator that is not such a step, set_partly: the value so far is `partial`, position is that
+// operator's, and the set-word's steps go on from there as they would have after the same steps.
+// Near either stack's end, or at anything else, set_not: the set-word takes its ordinary steps
+// from the start. position is the value's; it moves past the expression.
+enum SetStep { set_not, set_done, set_partly };
+[[gnu::noinline]] SetStep fused_set(const Cell& code, int32_t& position, int32_t end, const Cell& sw,
+                                    bool push, const Cell* first, Cell* partial) {
+  if (trace::active) return set_not;
   Cell value = *first;
   NodeId ctx = word::context(sw);
   int32_t index = word::index(sw);
-  if (!ctx || index < 0 || context::kind_of(ctx) == context::Kind::object) return false;
+  if (!ctx || index < 0 || context::kind_of(ctx) == context::Kind::object) return set_not;
   Cell* slots = context::values(ctx);
   Cell* t = stack::top();
   if (!slots || t + 2 >= stack::state.end || stack::frames.top >= stack::frames.end || top >= recs_end)
-    return false;
+    return set_not;
   int32_t p = position + 1;
   Cell op;
-  while (const Cell* o = interp::infix_operator(code, p, end, &op))
-    if (!interp::integer_step(op, o, p, end, &value)) return false;
-  if (value.is(Type::unset)) return false;
+  while (const Cell* o = interp::infix_operator(code, p, end, &op)) {
+    if (!interp::integer_step(op, o, p, end, &value)) {
+      *partial = value;
+      position = p;
+      return set_partly;
+    }
+  }
+  if (value.is(Type::unset)) return set_not;
   slots[index] = value;
   *t = value;
   stack::set_top(t + 1);
   if (!push) *stack::arguments() = value;
   position = p;
-  return true;
+  return set_done;
 }
 
 // eval_block_here up to its first expression, the block run in record r (which must be on top
@@ -238,20 +249,25 @@ inline bool runs_here(const Cell& native) {
   return index < 16 && ((0x34Eu >> index) & 1);
 }
 
-// The value of an expression whose first value is `first` (its cell just before position) and
-// whose operators are all integer steps (interp::integer_step, as the lookahead takes them),
-// position moved past them; false with nothing changed at anything else, where the lookahead
-// takes the expression from its first value. Out of line: its loop in a small function of its
-// own keeps its values in registers.
+// The integer steps after an expression's first value `first` (its cell just before position),
+// taken as the lookahead takes them (interp::integer_step): out is the value so far and position
+// moves past them; false when an operator follows that is not such a step, which the lookahead
+// then takes from there, as it would have after the same steps. Out of line: its loop in a small
+// function of its own keeps its values in registers.
 [[gnu::noinline]] bool integer_run(const Cell& code, int32_t& position, int32_t end, const Cell& first, Cell* out) {
   Cell value = first;
   int32_t p = position;
   Cell op;
-  while (const Cell* o = interp::infix_operator(code, p, end, &op))
-    if (!interp::integer_step(op, o, p, end, &value)) return false;
+  bool ended = true;
+  while (const Cell* o = interp::infix_operator(code, p, end, &op)) {
+    if (!interp::integer_step(op, o, p, end, &value)) {
+      ended = false;
+      break;
+    }
+  }
   position = p;
   *out = value;
-  return true;
+  return ended;
 }
 
 // A block record of the loop's entry.
@@ -495,16 +511,19 @@ expression: {
     const Cell* value = word_value(v);
     Type vt = value->type();
     if (!in(not_plain_types, vt)) [[likely]] {
-      Cell worked;
-      if (!e.no_infix && integer_run(b.code, b.position, b.end, *value, &worked)) {
+      if (!e.no_infix) {
+        Cell worked;
+        bool ended = integer_run(b.code, b.position, b.end, *value, &worked);
         put(worked, e.push);
-        goto expression_done;
+        if (ended) goto expression_done;
+        goto lookahead;
       }
       put(*value, e.push);
       goto lookahead;
     }
     if (in(callable_types, vt)) {
-      if (vt == Type::native && static_cast<uint32_t>(native::index(*value)) - 1 <= 2) {
+      if (vt == Type::native && static_cast<uint32_t>(native::index(*value)) - 1 <= 2 && b.position < b.end &&
+          !in(fused_never, block::cells(b.code)[b.position].type())) {
         Cell condition;
         int32_t at, pick;
         Fused k = fused_branch(b.code, b.position, b.end, *value, e.push, &condition, &at, &pick);
@@ -570,7 +589,17 @@ expression: {
       } else if (at_type == Type::paren || at_type == Type::set_word || in(rare_types, at_type)) {
         value = nullptr;
       }
-      if (value && fused_set(b.code, b.position, b.end, v, e.push, value)) goto expression_done;
+      if (value) {
+        Cell partial;
+        SetStep k = fused_set(b.code, b.position, b.end, v, e.push, value, &partial);
+        if (k == set_done) goto expression_done;
+        if (k == set_partly) {
+          open_set_word(v, e);  // fused_set found room for it and the value
+          e = Expr{stack::top(), true, false, Cont::set_done};
+          stack::push(partial);
+          goto lookahead;
+        }
+      }
     }
     open_set_word(v, e);
     e = Expr{stack::top(), true, false, Cont::set_done};
