@@ -11,10 +11,10 @@
 
 namespace vyn::engine {
 
-// VYN_ENGINE=1 gives blocks to the engine (the interpreter keeps them by default while the engine
-// is slower than it); VYN_ENGINE_VERIFY=1 checks every plan entry and call plan used against one
-// made afresh and stops the program on a difference.
-inline bool on = false;
+// The engine takes blocks by default; VYN_ENGINE=0 leaves them to the interpreter.
+// VYN_ENGINE_VERIFY=1 checks every plan entry and call plan used against one made afresh and stops
+// the program on a difference.
+inline bool on = true;
 inline bool verify = false;
 
 void init();

@@ -66,6 +66,142 @@ void mark_records(void*) {
 
 const Cell& body_word() { return predefined::word(predefined::W::body); }
 
+// A bound word's value when it is found without a call (its index known, its context's values in
+// place), else nullptr: the steps below take no road that could raise an error or allocate.
+[[gnu::always_inline]] inline const Cell* resolved_value(const Cell& w) {
+  NodeId ctx = word::context(w);
+  int32_t index = word::index(w);
+  if (!ctx || index < 0) return nullptr;
+  const Cell* values = context::values(ctx);
+  return values ? values + index : nullptr;
+}
+
+// The value of a cell that is an expression of its own with no child: a value that stands for
+// itself, or a word whose value is plain; nullptr for anything else (or a word not resolved yet).
+[[gnu::always_inline]] inline const Cell* direct_value(const Cell* at) {
+  Type t = at->type();
+  if (t == Type::word) {
+    const Cell* v = resolved_value(*at);
+    return v && !interp::in(interp::not_plain_types, v->type()) ? v : nullptr;
+  }
+  if (t == Type::paren || t == Type::set_word || interp::in(interp::rare_types, t)) return nullptr;
+  return at;
+}
+
+// The value of a block whose one expression is a value with no child and the integer steps after
+// it (`[n]`, `[i < 3]`), worked as the lookahead works them (interp::integer_step): running the
+// block would store just that value in the result slot of the frame it runs in, with nothing on
+// the way that could raise an error, allocate or run code. Not while a termination request waits
+// (the poll before the expression acts on it) or a tracer listens; false for every other block.
+[[gnu::always_inline]] inline bool lone_expression(const Cell& block, Cell* out) {
+  if (!block.is(Type::block) || signals::pending() || trace::active) return false;
+  int32_t p = series_head(block);
+  if (p < 0) p = 0;
+  int32_t end = block::length_total(block);
+  if (p >= end) return false;
+  const Cell* first = direct_value(block::cells(block) + p);
+  if (!first) return false;
+  Cell value = *first;
+  ++p;
+  Cell op;
+  while (const Cell* o = interp::infix_operator(block, p, end, &op))
+    if (!interp::integer_step(op, o, p, end, &value)) return false;
+  if (p != end) return false;
+  *out = value;
+  return true;
+}
+
+// The same for a loop's condition, out of line: the loop's own steps stay small.
+[[gnu::noinline]] bool lone_condition(const Cell& block, Cell* out) { return lone_expression(block, out); }
+
+// A call of the built-in if, unless or either (callee, the word's value) whose condition is a plain
+// value with integer steps after it and whose branches are literal blocks with no operator after
+// them. Nothing in gathering those arguments could raise an error, allocate or run code. When the
+// chosen branch is a lone expression of that kind (or none is chosen), so could nothing in the call: its value is
+// put as the call would leave it, and the call's frame and cells, which nobody could see, are left
+// out (fused_done). Else, when the condition is a value the collector need not know of, the call
+// takes its ordinary steps with its arguments known (fused_arguments: the condition, the position
+// of its blocks in `blocks`, and which of them runs in `pick`). Near either stack's end, or at anything else, fused_not
+// with nothing changed. position is the first argument's; it moves past the call.
+enum Fused { fused_not, fused_done, fused_arguments };
+// first values that never start such a condition (tested before the call is tried)
+inline constexpr uint64_t fused_never = interp::rare_types | interp::type_bit(Type::paren) |
+                                        interp::type_bit(Type::set_word);
+[[gnu::noinline]] Fused fused_branch(const Cell& code, int32_t& position, int32_t end, const Cell& callee,
+                                     bool push, Cell* condition_out, int32_t* blocks, int32_t* pick) {
+  uint32_t which = static_cast<uint32_t>(native::index(callee));  // the table's order: 1 if, 2 unless, 3 either
+  if (which - 1 > 2 || trace::enabled || trace::active || signals::pending() || position >= end) return fused_not;
+  Cell* t = stack::top();
+  if (t + 4 >= stack::state.end || stack::frames.top >= stack::frames.end || top >= recs_end) return fused_not;
+  const Cell* first = direct_value(block::cells(code) + position);
+  if (!first) return fused_not;
+  Cell condition = *first;
+  int32_t p = position + 1;
+  Cell op;
+  while (const Cell* o = interp::infix_operator(code, p, end, &op))
+    if (!interp::integer_step(op, o, p, end, &condition)) return fused_not;
+  int32_t count = which == 3 ? 2 : 1;
+  if (condition.is(Type::unset) || p + count > end || !branch_callee(which, callee, condition.type()))
+    return fused_not;
+  const Cell* branch = block::cells(code) + p;
+  if (!branch[0].is(Type::block) || (count == 2 && !branch[1].is(Type::block))) return fused_not;
+  if (interp::infix_operator(code, p + count, end, &op)) return fused_not;
+  bool truth = logic::truthy(condition);
+  const Cell* chosen = which == 3 ? branch + (truth ? 0 : 1) : truth == (which == 1) ? branch : nullptr;
+  Cell result = make_none();
+  if (chosen && !lone_expression(*chosen, &result)) {
+    if (!condition.is(Type::logic) && !condition.is(Type::integer) && !condition.is(Type::none_)) return fused_not;
+    *condition_out = condition;
+    *blocks = p;
+    *pick = static_cast<int32_t>(chosen - branch);
+    position = p + count;
+    return fused_arguments;
+  }
+  interp::put(result, push);
+  position = p + count;
+  return fused_done;
+}
+
+// A set-word whose value is found with no child: first, a plain value (the word's value, or the
+// value at position as it stands), and the integer steps after it (interp::integer_step, which the
+// lookahead takes the same way), stored into a word of a context that is not an object's. Nothing
+// on the way can raise an error, allocate or run code, so the set-word's frame and its two stack
+// cells, which nobody could see, are left out; the cells the set-word leaves behind (its value
+// where its word was, the top just above) are written as it writes them (set_done). At an
+// operator that is not such a step, set_partly: the value so far is `partial`, position is that
+// operator's, and the set-word's steps go on from there as they would have after the same steps.
+// Near either stack's end, or at anything else, set_not: the set-word takes its ordinary steps
+// from the start. position is the value's; it moves past the expression.
+enum SetStep { set_not, set_done, set_partly };
+[[gnu::noinline]] SetStep fused_set(const Cell& code, int32_t& position, int32_t end, const Cell& sw,
+                                    bool push, const Cell* first, Cell* partial) {
+  if (trace::active) return set_not;
+  Cell value = *first;
+  NodeId ctx = word::context(sw);
+  int32_t index = word::index(sw);
+  if (!ctx || index < 0 || context::kind_of(ctx) == context::Kind::object) return set_not;
+  Cell* slots = context::values(ctx);
+  Cell* t = stack::top();
+  if (!slots || t + 2 >= stack::state.end || stack::frames.top >= stack::frames.end || top >= recs_end)
+    return set_not;
+  int32_t p = position + 1;
+  Cell op;
+  while (const Cell* o = interp::infix_operator(code, p, end, &op)) {
+    if (!interp::integer_step(op, o, p, end, &value)) {
+      *partial = value;
+      position = p;
+      return set_partly;
+    }
+  }
+  if (value.is(Type::unset)) return set_not;
+  slots[index] = value;
+  *t = value;
+  stack::set_top(t + 1);
+  if (!push) *stack::arguments() = value;
+  position = p;
+  return set_done;
+}
+
 // eval_block_here up to its first expression, the block run in record r (which must be on top
 // of the records); its end goes where r's cont says.
 [[gnu::always_inline]] inline void open_block_in(Record& r, const Cell& block_in) {
@@ -84,7 +220,8 @@ const Cell& body_word() { return predefined::word(predefined::W::body); }
   r.outer = blk;
   r.running = true;
   blk = &r;
-  r.plan = plan_for(block);
+  r.plan = nullptr;  // looked up at the block's first call site: a block with none never needs it
+  r.planned = false;
 }
 
 // The block the record runs has ended, or is left.
@@ -92,6 +229,45 @@ inline void close_block(Record& r) {
   interp::current_code() = r.saved;
   blk = r.outer;
   r.running = false;
+}
+
+// The plan entry of a call site at position of the block record b runs, the plan looked up at
+// the first call site of each run of the block, as a block's opening looked it up before (so a
+// one-shot block still makes none); nullptr while the block has no plan.
+[[gnu::always_inline]] inline Entry* entry_in(Record& b, int32_t position, const Cell& live) {
+  if (!b.planned) {
+    b.plan = plan_for(b.code);
+    b.planned = true;
+  }
+  return b.plan ? entry_fast(*b.plan, position, live) : nullptr;
+}
+
+// Whether the native is one whose blocks run in this loop (if, unless, either, while, loop and
+// repeat, by their table index: 1, 2, 3, 6, 8, 9).
+inline bool runs_here(const Cell& native) {
+  uint32_t index = static_cast<uint32_t>(native::index(native));
+  return index < 16 && ((0x34Eu >> index) & 1);
+}
+
+// The integer steps after an expression's first value `first` (its cell just before position),
+// taken as the lookahead takes them (interp::integer_step): out is the value so far and position
+// moves past them; false when an operator follows that is not such a step, which the lookahead
+// then takes from there, as it would have after the same steps. Out of line: its loop in a small
+// function of its own keeps its values in registers.
+[[gnu::noinline]] bool integer_run(const Cell& code, int32_t& position, int32_t end, const Cell& first, Cell* out) {
+  Cell value = first;
+  int32_t p = position;
+  Cell op;
+  bool ended = true;
+  while (const Cell* o = interp::infix_operator(code, p, end, &op)) {
+    if (!interp::integer_step(op, o, p, end, &value)) {
+      ended = false;
+      break;
+    }
+  }
+  position = p;
+  *out = value;
+  return ended;
 }
 
 // A block record of the loop's entry.
@@ -335,12 +511,50 @@ expression: {
     const Cell* value = word_value(v);
     Type vt = value->type();
     if (!in(not_plain_types, vt)) [[likely]] {
+      if (!e.no_infix) {
+        Cell worked;
+        bool ended = integer_run(b.code, b.position, b.end, *value, &worked);
+        put(worked, e.push);
+        if (ended) goto expression_done;
+        goto lookahead;
+      }
       put(*value, e.push);
       goto lookahead;
     }
     if (in(callable_types, vt)) {
+      if (vt == Type::native && static_cast<uint32_t>(native::index(*value)) - 1 <= 2 && b.position < b.end &&
+          !in(fused_never, block::cells(b.code)[b.position].type())) {
+        Cell condition;
+        int32_t at, pick;
+        Fused k = fused_branch(b.code, b.position, b.end, *value, e.push, &condition, &at, &pick);
+        if (k == fused_done) goto expression_done;
+        if (k == fused_arguments) {
+          // the call with its arguments pushed as its gathering would push them
+          entry = entry_in(b, position, v);
+          open_call(*value, v, e, entry);
+          r = top - 1;
+          stack::push(condition);
+          const Cell* branch = block::cells(blk->code) + at;  // read again: a plan may have been made
+          stack::push(branch[0]);
+          if (r->call->special == Special::either) stack::push(branch[1]);
+          // and the chosen branch run in this loop, as the call's steps would run it
+          r->stage = CallStage::branch;
+          r->cont = Cont::branch_done;
+          open_block_in(*r, stack::arguments()[1 + pick]);
+          goto block_step;
+        }
+      }
+      if (vt == Type::action || (vt == Type::native && !runs_here(*value))) {
+        // a native or action that runs no block in this loop: the interpreter's plain call, which
+        // takes exactly the steps this loop's would, in fewer instructions
+        int32_t p = b.position;
+        f = interp::eval_native_word_call(*value, v, b.code, p, b.end, e.push);
+        blk->position = p;
+        if (f != Flow::normal) goto exiting;
+        goto lookahead;
+      }
       // the call site's entry holds its call plan; nothing else here needs the plan
-      entry = b.plan ? entry_fast(*b.plan, position, v) : nullptr;
+      entry = entry_in(b, position, v);
       open_call(*value, v, e, entry);
       r = top - 1;
       goto gather;
@@ -353,6 +567,40 @@ expression: {
     goto block_step;
   }
   if (t == Type::set_word) {
+    // the value's first cell read as the set-word's ordinary steps read it next: a word holding a
+    // callable is called from here; a plain value may finish the set-word at once
+    if (b.position < b.end) {
+      const Cell* at = block::cells(b.code) + b.position;
+      Type at_type = at->type();
+      const Cell* value = at;
+      if (at_type == Type::word) {
+        value = resolved_value(*at);
+        if (value && in(callable_types, value->type())) {
+          open_set_word(v, e);  // nothing it does moves the value
+          e = Expr{stack::top(), true, false, Cont::set_done};
+          position = b.position++;
+          const Cell w = block::cells(b.code)[position];
+          entry = entry_in(b, position, w);
+          open_call(*value, w, e, entry);
+          r = top - 1;
+          goto gather;
+        }
+        if (value && in(not_plain_types, value->type())) value = nullptr;
+      } else if (at_type == Type::paren || at_type == Type::set_word || in(rare_types, at_type)) {
+        value = nullptr;
+      }
+      if (value) {
+        Cell partial;
+        SetStep k = fused_set(b.code, b.position, b.end, v, e.push, value, &partial);
+        if (k == set_done) goto expression_done;
+        if (k == set_partly) {
+          open_set_word(v, e);  // fused_set found room for it and the value
+          e = Expr{stack::top(), true, false, Cont::set_done};
+          stack::push(partial);
+          goto lookahead;
+        }
+      }
+    }
     open_set_word(v, e);
     e = Expr{stack::top(), true, false, Cont::set_done};
     goto expression;
@@ -416,7 +664,7 @@ gather: {
   // eval_word_call's walk of the argument list, as its call plan wrote it down; r is the call
   const CallPlan& plan = *r->call;
   Record& b = *blk;
-  int32_t n = static_cast<int32_t>(plan.steps.size());
+  int32_t n = plan.count;
   for (int32_t i = r->step; i < n; ++i) {
     const ArgStep& s = plan.steps.data()[i];
     if (s.op == ArgOp::push_none) {
@@ -522,6 +770,11 @@ invoke: {
         finish_call(*r);
         goto lookahead;
       }
+      if (lone_expression(*chosen, a)) {
+        e = waiting(*r);
+        finish_call(*r);
+        goto lookahead;
+      }
       r->stage = CallStage::branch;
       r->cont = Cont::branch_done;
       open_block_in(*r, *chosen);
@@ -587,6 +840,8 @@ loop_pass: {
     if (f != Flow::normal) goto exiting;
     goto resume;
   }
+  if (r->stage == CallStage::loop_cond && lone_condition(pass_block(*r), stack::arguments()))
+    goto loop_cond_done;  // as running the condition block would leave it
   open_block_in(*r, pass_block(*r));
   goto block_step;
 }

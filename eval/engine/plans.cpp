@@ -61,11 +61,30 @@ Special special_of(const Cell& callable) {
   }
 }
 
+// The typeset's first 64 types as one bit per type id (the typeset keeps type i in byte i / 8, from
+// its high bit down).
 uint64_t type_mask(const Cell& types) {
+  const uint8_t* bytes = typeset::bytes(types);
   uint64_t mask = 0;
-  for (int t = 0; t < 64; ++t)
-    if (typeset::has(types, static_cast<Type>(t))) mask |= uint64_t{1} << t;
+  for (int i = 0; i < 8; ++i) {
+    uint8_t b = bytes[i];
+    for (int k = 0; b; ++k, b = static_cast<uint8_t>(b << 1))
+      if (b & 0x80) mask |= uint64_t{1} << (i * 8 + k);
+  }
   return mask;
+}
+
+// A plan of if, unless or either whose arguments are an evaluated condition and evaluated blocks
+// names the callee the loop may take without a call (branch_callees).
+void note_branch_callee(const CallPlan& plan) {
+  uint32_t which = plan.special == Special::if_ ? 1 : plan.special == Special::unless ? 2
+                 : plan.special == Special::either ? 3 : 0;
+  if (!which || plan.steps.size() != (which == 3 ? 3u : 2u)) return;
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    if (plan.steps[i].op != ArgOp::evaluated) return;
+    if (i > 0 && plan.steps[i].mask != (uint64_t{1} << static_cast<unsigned>(Type::block))) return;
+  }
+  branch_callees[which] = BranchCallee{plan.callee, epoch, plan.steps[0].mask};
 }
 
 // The steps eval_word_call takes over the argument list, written down once.
@@ -101,6 +120,8 @@ CallPlan* make_call_plan(Cell callable) {
       plan->locals = e.int_value();
     }
   }
+  plan->count = static_cast<int32_t>(plan->steps.size());
+  note_branch_callee(*plan);
   return plan;
 }
 

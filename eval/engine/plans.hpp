@@ -44,6 +44,7 @@ struct CallPlan {
   Cell callee;
   uint32_t epoch;
   std::vector<ArgStep> steps;  // a plain call: fixed arguments, every refinement off
+  int32_t count = 0;           // steps.size(), read where the call gathers
   int32_t locals = 0;          // function locals pushed after the arguments
   Special special = Special::none;
   bool in_use = false;         // set while sweeping: a record still runs this call
@@ -67,6 +68,21 @@ struct Plan {
 };
 
 inline uint32_t epoch = 1;  // the collection count, as far as call plans are concerned
+
+// if, unless and either (by their table index 1..3) as the loop may take them without a call: the
+// callee whose call plan, made in this epoch, takes an evaluated condition (its typeset as
+// `condition`) and evaluated block! arguments, nothing else. A native made from the same entry
+// with another spec has a plan of its own and does not match.
+struct BranchCallee {
+  Cell cell{};
+  uint32_t epoch = 0;
+  uint64_t condition = 0;
+};
+inline BranchCallee branch_callees[4];
+inline bool branch_callee(uint32_t which, const Cell& callee, Type condition) {
+  const BranchCallee& b = branch_callees[which];
+  return b.epoch == epoch && same_cell(b.cell, callee) && ((b.condition >> static_cast<unsigned>(condition)) & 1);
+}
 
 Kind classify(const Cell& cell);
 // The block's plan, or nullptr while it has run only once. A buffer's spare word says which: 0

@@ -32,11 +32,12 @@ struct Record {
   bool function;   // call: a function! frame
   bool running;    // a block runs in this record now (code, saved, position, end, outer, plan)
   bool begun;      // that block's first expression has begun
+  bool planned;    // its plan was looked up (at its first call site in this run)
   int32_t position;  // the block's next expression
   int32_t end;       // the block's end
   int32_t step;      // call: the argument step under way; infix: its operator's kind
   Record* outer;     // the record of the block that ran before this one
-  Plan* plan;        // the block's plan
+  Plan* plan;        // the block's plan, once planned
   Cell code;         // the block
   Cell saved;        // the current code it interrupted
   Cell a;            // call: the callable; infix: the operator; set-word: it

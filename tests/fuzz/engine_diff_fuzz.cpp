@@ -52,6 +52,7 @@ const char* const tokens[] = {
     "set 'either :if", "set 'if :unless", "set '+ :-", "set '< :*", "set 'a :+", "f: :g",
     "g: func [x] [x - 1]", "either: func [c t f] [t]", "'a", ":a", "none", "true", "false",
     "\"s\"", "[1 2]", "reduce", "compose", "do", "quote", "x/y", "f 10", "(f n)", "n - 1",
+    "either a < 2 [a] [b]", "if c = 0 [n]", "unless: :if", "a: b * 3 - c", "[a]",
 };
 
 // Whether the input stores a block literal in one of the prelude's words, directly or through
