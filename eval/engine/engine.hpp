@@ -11,10 +11,10 @@
 
 namespace vyn::engine {
 
-// The engine takes blocks by default; VYN_ENGINE=0 leaves them to the interpreter.
-// VYN_ENGINE_VERIFY=1 checks every plan entry and call plan used against one made afresh and stops
-// the program on a difference.
-inline bool on = true;
+// VYN_ENGINE=1 gives blocks to the engine (the interpreter keeps them by default while the engine
+// is slower than it on some tasks); VYN_ENGINE_VERIFY=1 checks every plan entry and call plan used against one
+// made afresh and stops the program on a difference.
+inline bool on = false;
 inline bool verify = false;
 
 void init();
