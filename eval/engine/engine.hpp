@@ -11,9 +11,9 @@
 
 namespace vyn::engine {
 
-// VYN_ENGINE=1 gives blocks to the engine (the interpreter keeps them by default while the engine
-// is slower than it on some tasks); VYN_ENGINE_VERIFY=1 checks every plan entry and call plan used against one
-// made afresh and stops the program on a difference.
+// VYN_ENGINE=1 gives blocks to the engine (the interpreter keeps them by default while some tasks
+// run slower on the engine); VYN_ENGINE_VERIFY=1 checks every plan entry and call plan used against
+// one made afresh and stops the program on a difference.
 inline bool on = false;
 inline bool verify = false;
 
