@@ -67,6 +67,20 @@ Cell* probe_unique(const Record* r, const Lookup& key, int op) {
   });
 }
 
+// An integer! or char! key: an entry matches it under every comparison exactly when it has the
+// key's type and word 2 (both datatypes compare their word 2 alone, and hash it by the finaliser),
+// so the probe compares that word in place of asking the datatype's comparison entry.
+bool by_word2(Type t) { return t == Type::integer || t == Type::char_; }
+
+Cell* probe_word2(const Record* r, const Cell& key, uint32_t hash) {
+  Cell* cells = cells_of(r->values);
+  uint32_t type = key.header & 0xFF, word2 = key.w2;
+  return probe_find(slots_of(r), hash, r->buckets, [&](int32_t at) -> Cell* {
+    Cell* e = cells + at;
+    return (e->header & 0xFF) == type && e->w2 == word2 ? e : nullptr;
+  });
+}
+
 // probe_unique for a key, answering its hash too. A short text looked up in a map! table again,
 // with nothing changed since, takes the answer and hash remembered (hashtable_recent.hpp).
 Cell* find_unique(NodeId table, const Cell& key_cell, int op, uint32_t* hash = nullptr) {
@@ -271,9 +285,13 @@ Cell* find(NodeId table, const Cell& key_ref, int32_t start, int32_t skip, int o
 }
 
 Cell* find_unique(NodeId table, const Cell& key_ref, int op, uint32_t& hash) {
-  Cell key = key_ref;
   const Record* r = record(table);
   assert(r->kind == static_cast<int32_t>(Kind::map) || r->kind == static_cast<int32_t>(Kind::symbols));
+  if (by_word2(key_ref.type())) {
+    hash = hash::int_(key_ref.w2);
+    return probe_word2(r, key_ref, hash);
+  }
+  Cell key = key_ref;
   if (r->kind == static_cast<int32_t>(Kind::map) && is_word(key.type())) key.set_type(Type::set_word);
   return find_unique(table, key, op, &hash);
 }
