@@ -282,21 +282,21 @@ void write(const Call& c) {
   answer(c, get<A>(c.args)(c.args, c.args + 1, o));
 }
 
-struct Row {
-  FrontEnd front_end;
-  const char* spec;
-};
-
 // The rows run in slot order (values/action_sigs.hpp checks it), so row k is slot k + 1.
-constexpr Row rows[action_count] = {
-#define VYN_ACTION(slot, name, word, front_end, spec, ...) {front_end<Action::name>, spec},
+constexpr const char* specs[action_count] = {
+#define VYN_ACTION(slot, name, word, front_end, spec, ...) spec,
 #include "values/actions.def"
 #undef VYN_ACTION
 };
 
 }  // namespace
 
-FrontEnd front_end(int slot) { return slot >= 1 && slot <= action_count ? rows[slot - 1].front_end : nullptr; }
-const char* spec_of(int slot) { return slot >= 1 && slot <= action_count ? rows[slot - 1].spec : ""; }
+const FrontEnd front_ends[action_count] = {
+#define VYN_ACTION(slot, name, word, front_end, spec, ...) front_end<Action::name>,
+#include "values/actions.def"
+#undef VYN_ACTION
+};
+
+const char* spec_of(int slot) { return slot >= 1 && slot <= action_count ? specs[slot - 1] : ""; }
 
 }  // namespace vyn::actions
