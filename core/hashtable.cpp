@@ -72,7 +72,9 @@ Cell* probe_unique(const Record* r, const Lookup& key, int op) {
 // so the probe compares that word in place of asking the datatype's comparison entry.
 bool by_word2(Type t) { return t == Type::integer || t == Type::char_; }
 
-Cell* probe_word2(const Record* r, const Cell& key, uint32_t hash) {
+[[gnu::noinline]] Cell* find_word2(NodeId table, const Cell& key, uint32_t& hash_out) {
+  const Record* r = record(table);
+  uint32_t hash = hash_out = hash::int_(key.w2);
   Cell* cells = cells_of(r->values);
   uint32_t type = key.header & 0xFF, word2 = key.w2;
   return probe_find(slots_of(r), hash, r->buckets, [&](int32_t at) -> Cell* {
@@ -284,15 +286,14 @@ Cell* find(NodeId table, const Cell& key_ref, int32_t start, int32_t skip, int o
   }
 }
 
-Cell* find_unique(NodeId table, const Cell& key_ref, int op, uint32_t& hash) {
-  const Record* r = record(table);
-  assert(r->kind == static_cast<int32_t>(Kind::map) || r->kind == static_cast<int32_t>(Kind::symbols));
-  if (by_word2(key_ref.type())) {
-    hash = hash::int_(key_ref.w2);
-    return probe_word2(r, key_ref, hash);
+Cell* find_unique(NodeId table, const Cell& key, int op, uint32_t& hash) {
+  assert(kind_of(table) == Kind::map || kind_of(table) == Kind::symbols);
+  if (by_word2(key.type())) return find_word2(table, key, hash);
+  if (is_word(key.type()) && kind_of(table) == Kind::map) {  // map! keys are set-words
+    Cell set_word = key;
+    set_word.set_type(Type::set_word);
+    return find_unique(table, set_word, op, &hash);
   }
-  Cell key = key_ref;
-  if (r->kind == static_cast<int32_t>(Kind::map) && is_word(key.type())) key.set_type(Type::set_word);
   return find_unique(table, key, op, &hash);
 }
 

@@ -139,10 +139,14 @@ bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
     std::memcpy(&w, p, 8);
     return w;
   };
-  if (n < 8) {
-    for (uint32_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
+  if (n < 8) {  // two overlapping loads of four, or the first, middle and last byte
+    auto four = [](const uint8_t* p) {
+      uint32_t w;
+      std::memcpy(&w, p, 4);
+      return w;
+    };
+    if (n >= 4) return four(a) == four(b) && four(a + n - 4) == four(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
   }
   for (uint32_t i = 0; i + 8 < n; i += 8)
     if (word(a + i) != word(b + i)) return false;
