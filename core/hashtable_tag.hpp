@@ -12,18 +12,21 @@
 
 namespace vyn::hashtable {
 
-// The text types as 1 to 6, the tag's type field; 0 for any other type.
-inline uint64_t text_code(Type t) {
-  switch (t) {
-    case Type::string: return 1;
-    case Type::file: return 2;
-    case Type::url: return 3;
-    case Type::tag: return 4;
-    case Type::email: return 5;
-    case Type::ref: return 6;
-    default: return 0;
-  }
-}
+// The text types as 1 to 6, the tag's type field; 0 for any other type. Read from a table by
+// type id: every map! look-up asks.
+inline constexpr auto text_codes = [] {
+  struct Codes {
+    uint8_t of[256] = {};
+  } c;
+  c.of[static_cast<uint8_t>(Type::string)] = 1;
+  c.of[static_cast<uint8_t>(Type::file)] = 2;
+  c.of[static_cast<uint8_t>(Type::url)] = 3;
+  c.of[static_cast<uint8_t>(Type::tag)] = 4;
+  c.of[static_cast<uint8_t>(Type::email)] = 5;
+  c.of[static_cast<uint8_t>(Type::ref)] = 6;
+  return c;
+}();
+inline uint64_t text_code(Type t) { return text_codes.of[static_cast<uint8_t>(t)]; }
 
 // The count (at most 7) bytes from p in a word, the first lowest, the rest zero; no byte past them
 // is read. Two overlapping loads place every byte, whatever the count.
@@ -61,6 +64,11 @@ inline Lookup unhashed_lookup_of(const Cell& key) {
   if (head > b->tail) head = b->tail;
   const uint8_t* p = b->data() + head;
   uint32_t count = b->tail - head;
+  if (count <= 7 && b->size - head >= 8) {  // one load: the bytes past the count are masked off
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return {key, 0, p, count, {(code << 4 | count) | ((w << 8) & (~uint64_t{0} >> (8 * (7 - count)))), 0}};
+  }
   return {key, 0, p, count, tag_of(code, p, count)};
 }
 
