@@ -100,6 +100,24 @@ Cell* find_unique(NodeId table, const Cell& key_cell, int op, uint32_t* hash = n
   return found;
 }
 
+// A word looked up in a map! table, as the set-word its key is stored as: an entry of the same
+// symbol matches it under every comparison but same?, which the general look-up serves; any other
+// set-word is asked of the comparison entry (a case variant under equal?).
+[[gnu::noinline]] Cell* find_word(NodeId table, const Cell& word, int op, uint32_t& hash_out) {
+  Lookup key{word, 0, nullptr, 0, {}};
+  key.cell.set_type(Type::set_word);
+  if (op == cmp::same) return find_unique(table, key.cell, op, &hash_out);
+  key.hash = hash_out = hash::int_(hash::canonical_symbol(key.cell.w2));
+  const Record* r = record(table);
+  Cell* cells = cells_of(r->values);
+  uint32_t symbol = key.cell.w2;
+  return probe_find(slots_of(r), key.hash, r->buckets, [&](int32_t at) -> Cell* {
+    Cell* e = cells + at;
+    if (!e->is(Type::set_word)) return nullptr;
+    return e->w2 == symbol || matches(*e, key, op) ? e : nullptr;
+  });
+}
+
 // Kind 1: indexes the key of the pair at p, or folds the pair into an earlier equal key (which
 // takes its value, the pair leaving the block) and answers true.
 bool put_pair(NodeId table, int32_t p) {
@@ -289,11 +307,7 @@ Cell* find(NodeId table, const Cell& key_ref, int32_t start, int32_t skip, int o
 Cell* find_unique(NodeId table, const Cell& key, int op, uint32_t& hash) {
   assert(kind_of(table) == Kind::map || kind_of(table) == Kind::symbols);
   if (by_word2(key.type())) return find_word2(table, key, hash);
-  if (is_word(key.type()) && kind_of(table) == Kind::map) {  // map! keys are set-words
-    Cell set_word = key;
-    set_word.set_type(Type::set_word);
-    return find_unique(table, set_word, op, &hash);
-  }
+  if (is_word(key.type()) && kind_of(table) == Kind::map) return find_word(table, key, op, hash);
   return find_unique(table, key, op, &hash);
 }
 
