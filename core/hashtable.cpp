@@ -67,11 +67,21 @@ Cell* probe_unique(const Record* r, const Lookup& key, int op) {
   });
 }
 
+// Which look-up a key takes, by type id: 0 the general one, 1 by word 2 (find_word2), 2 a word's
+// (find_word). One load and test for the text keys that take the general one.
+constexpr auto lookup_kinds = [] {
+  struct Kinds {
+    uint8_t of[256] = {};
+  } k;
+  for (Type t : {Type::integer, Type::char_}) k.of[static_cast<uint8_t>(t)] = 1;
+  for (Type t : {Type::word, Type::set_word, Type::lit_word, Type::get_word}) k.of[static_cast<uint8_t>(t)] = 2;
+  return k;
+}();
+
 // An integer! or char! key: an entry matches it under every comparison exactly when it has the
 // key's type and word 2 (both datatypes compare their word 2 alone, and hash it by the finaliser),
-// so the probe compares that word in place of asking the datatype's comparison entry.
-bool by_word2(Type t) { return t == Type::integer || t == Type::char_; }
-
+// so the probe compares that word in place of asking the datatype's comparison entry. Out of line,
+// so that the dispatch in find_unique sets up no frame.
 [[gnu::noinline]] Cell* find_word2(NodeId table, const Cell& key, uint32_t& hash_out) {
   const Record* r = record(table);
   uint32_t hash = hash_out = hash::int_(key.w2);
@@ -158,10 +168,12 @@ Cell* insert_key(NodeId table, int32_t p, const Lookup& key) {
 
 }  // namespace
 
+// The tag only a wide bucket keeps is made only for one.
 Cell* insert_unique(NodeId table, int32_t p, uint32_t hash) {
   make_room(table);
-  Cell key = cells_of(record(table)->values)[p];
-  return insert_key(table, p, Lookup{key, hash, nullptr, 0, text_tag(key)});
+  const Record* r = record(table);
+  Cell key = cells_of(r->values)[p];
+  return insert_key(table, p, Lookup{key, hash, nullptr, 0, wide_buckets(r->kind, r->buckets) ? text_tag(key) : Tag{}});
 }
 
 Cell* insert_unique(NodeId table, int32_t p) {
@@ -306,8 +318,10 @@ Cell* find(NodeId table, const Cell& key_ref, int32_t start, int32_t skip, int o
 
 Cell* find_unique(NodeId table, const Cell& key, int op, uint32_t& hash) {
   assert(kind_of(table) == Kind::map || kind_of(table) == Kind::symbols);
-  if (by_word2(key.type())) return find_word2(table, key, hash);
-  if (is_word(key.type()) && kind_of(table) == Kind::map) return find_word(table, key, op, hash);
+  if (uint8_t k = lookup_kinds.of[static_cast<uint8_t>(key.type())]) {
+    if (k == 1) return find_word2(table, key, hash);
+    if (kind_of(table) == Kind::map) return find_word(table, key, op, hash);
+  }
   return find_unique(table, key, op, &hash);
 }
 
