@@ -186,15 +186,14 @@ void copy(const Call& c) {
 template <Action A>
 void find_select(const Call& c) {
   using Ref = Refs<A>;
-  FindOptions o;  // a plain call's: every refinement off
-  if (!c.plain()) {
-    o = FindOptions{.part = c.ref(Ref::part), .only = c.has(Ref::only), .case_ = c.has(Ref::case_),
-                    .same = c.has(Ref::same), .any = c.has(Ref::any), .with = c.ref(Ref::with),
-                    .skip = c.ref(Ref::skip), .last = c.has(Ref::last), .reverse = c.has(Ref::reverse)};
-    if constexpr (A == Action::find) {
-      o.tail = c.has(Ref::tail);
-      o.match = c.has(Ref::match);
-    }
+  static constexpr FindOptions plain;  // a plain call's: every refinement off, nothing to fill in
+  if (c.plain()) return answer(c, get<A>(c.args)(c.args, c.args + 1, plain));
+  FindOptions o{.part = c.ref(Ref::part), .only = c.has(Ref::only), .case_ = c.has(Ref::case_),
+                .same = c.has(Ref::same), .any = c.has(Ref::any), .with = c.ref(Ref::with),
+                .skip = c.ref(Ref::skip), .last = c.has(Ref::last), .reverse = c.has(Ref::reverse)};
+  if constexpr (A == Action::find) {
+    o.tail = c.has(Ref::tail);
+    o.match = c.has(Ref::match);
   }
   answer(c, get<A>(c.args)(c.args, c.args + 1, o));
 }
