@@ -60,10 +60,14 @@ Cell* probe_unique(const Record* r, const Lookup& key, int op) {
   Cell* cells = cells_of(r->values);
   Slots sl = slots_of(r);
   Tag tag = sl.wide() && op != cmp::same ? key.tag : Tag{};
+  // matches, with its test of the same bytes in line
+  const uint8_t* latin1 = op != cmp::same ? key.latin1 : nullptr;
   return probe_find(sl, key.hash, r->buckets, [&](int32_t at, uint32_t i) -> Cell* {
     Cell* e = cells + at;
     if (tag && sl.tag(i) == tag) return e;
-    return e->type() == key.cell.type() && matches(*e, key, op) ? e : nullptr;
+    if (e->type() != key.cell.type()) return nullptr;
+    if (latin1 && latin1_equal(*e, latin1, key.length)) return e;
+    return compare_cells(*e, key.cell, op) == 0 ? e : nullptr;
   });
 }
 
