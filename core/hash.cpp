@@ -13,9 +13,10 @@
 #include "core/word_cell.hpp"
 
 namespace vyn::hash {
-namespace {
 
 uint32_t run_seed = default_seed;
+
+namespace {
 
 // A series buffer whose unit is not 1, 2 or 4 bytes is not text: the runtime cannot go on.
 [[noreturn]] void bad_text_unit(uint32_t unit) {
@@ -30,13 +31,8 @@ inline uint32_t upper(uint32_t cp) {
   return casefold::to_upper(cp);
 }
 
-// The scrambled block of each code point below 256, as it is and folded to upper case, so that
-// hashing Latin-1 text costs a lookup and the fold of the running hash per character. Made while
-// static data is initialised (the case tables need no start-up step); nothing hashes before.
-struct Latin1Blocks {
-  uint32_t exact[256];
-  uint32_t folded[256];
-};
+// Made while static data is initialised (the case tables need no start-up step); nothing hashes
+// before.
 Latin1Blocks make_latin1_blocks() {
   Latin1Blocks b;
   for (uint32_t cp = 0; cp < 256; ++cp) {
@@ -45,7 +41,12 @@ Latin1Blocks make_latin1_blocks() {
   }
   return b;
 }
+
+}  // namespace
+
 const Latin1Blocks latin1_blocks = make_latin1_blocks();
+
+namespace {
 
 template <class Unit>
 uint32_t hash_units(const uint8_t* p, uint32_t count, bool case_sensitive) {
@@ -93,7 +94,6 @@ uint32_t hash_tuple(const Cell& v) {
 
 }  // namespace
 
-uint32_t seed() { return run_seed; }
 void set_seed(uint32_t s) { run_seed = s; }
 
 uint32_t murmur3_seeded(const void* bytes, size_t n, uint32_t s) {
@@ -122,20 +122,8 @@ uint32_t murmur3_seeded(const void* bytes, size_t n, uint32_t s) {
 
 uint32_t murmur3(const void* bytes, size_t n) { return murmur3_seeded(bytes, n, run_seed); }
 
-// Four characters a round: the running hash is one dependency chain whatever the unrolling, but
-// the loop's own instructions shrink, which leaves room for the next lookup's reads to start.
 uint32_t latin1(const uint8_t* p, uint32_t count, bool case_sensitive) {
-  const uint32_t* blocks = case_sensitive ? latin1_blocks.exact : latin1_blocks.folded;
-  uint32_t h = run_seed;
-  uint32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    h = mix_scrambled(h, blocks[p[i]]);
-    h = mix_scrambled(h, blocks[p[i + 1]]);
-    h = mix_scrambled(h, blocks[p[i + 2]]);
-    h = mix_scrambled(h, blocks[p[i + 3]]);
-  }
-  for (; i < count; ++i) h = mix_scrambled(h, blocks[p[i]]);
-  return finish(h ^ (count * 4));
+  return latin1_in_line(p, count, case_sensitive);
 }
 
 uint32_t string(const Cell& text, bool case_sensitive) {

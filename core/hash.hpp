@@ -15,7 +15,8 @@ namespace vyn::hash {
 
 // The seed every hash of a run starts from: fixed and non-zero, set once at start-up.
 inline constexpr uint32_t default_seed = 0x3C6EF372u;
-uint32_t seed();
+extern uint32_t run_seed;
+inline uint32_t seed() { return run_seed; }
 void set_seed(uint32_t s);
 
 // A block step in two halves: the block scrambled on its own, then folded into the running hash.
@@ -57,6 +58,31 @@ uint32_t string(const Cell& text, bool case_sensitive);
 
 // The same for n code points below 256 stored one byte each, as string() hashes text of that unit.
 uint32_t latin1(const uint8_t* p, uint32_t n, bool case_sensitive);
+
+// The scrambled block of each code point below 256, as it is and folded to upper case, so that
+// hashing Latin-1 text costs a lookup and the fold of the running hash per character.
+struct Latin1Blocks {
+  uint32_t exact[256];
+  uint32_t folded[256];
+};
+extern const Latin1Blocks latin1_blocks;
+
+// latin1 in line, for the map look-ups of short keys. Four characters a round: the running hash
+// is one dependency chain whatever the unrolling, but the loop's own instructions shrink, which
+// leaves room for the next lookup's reads to start.
+inline uint32_t latin1_in_line(const uint8_t* p, uint32_t count, bool case_sensitive) {
+  const uint32_t* blocks = case_sensitive ? latin1_blocks.exact : latin1_blocks.folded;
+  uint32_t h = run_seed;
+  uint32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    h = mix_scrambled(h, blocks[p[i]]);
+    h = mix_scrambled(h, blocks[p[i + 1]]);
+    h = mix_scrambled(h, blocks[p[i + 2]]);
+    h = mix_scrambled(h, blocks[p[i + 3]]);
+  }
+  for (; i < count; ++i) h = mix_scrambled(h, blocks[p[i]]);
+  return finish(h ^ (count * 4));
+}
 
 // A symbol! cell: MurmurHash3 of its UTF-8 spelling with ASCII letters lowered.
 uint32_t key_of(const Cell& symbol);

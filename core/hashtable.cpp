@@ -60,10 +60,40 @@ Cell* probe_unique(const Record* r, const Lookup& key, int op) {
   Cell* cells = cells_of(r->values);
   Slots sl = slots_of(r);
   Tag tag = sl.wide() && op != cmp::same ? key.tag : Tag{};
+  // matches, with its test of the same bytes in line
+  const uint8_t* latin1 = op != cmp::same ? key.latin1 : nullptr;
   return probe_find(sl, key.hash, r->buckets, [&](int32_t at, uint32_t i) -> Cell* {
     Cell* e = cells + at;
     if (tag && sl.tag(i) == tag) return e;
-    return e->type() == key.cell.type() && matches(*e, key, op) ? e : nullptr;
+    if (e->type() != key.cell.type()) return nullptr;
+    if (latin1 && latin1_equal(*e, latin1, key.length)) return e;
+    return compare_cells(*e, key.cell, op) == 0 ? e : nullptr;
+  });
+}
+
+// Which look-up a key takes, by type id: 0 the general one, 1 by word 2 (find_word2), 2 a word's
+// (find_word). One load and test for the text keys that take the general one.
+constexpr auto lookup_kinds = [] {
+  struct Kinds {
+    uint8_t of[256] = {};
+  } k;
+  for (Type t : {Type::integer, Type::char_}) k.of[static_cast<uint8_t>(t)] = 1;
+  for (Type t : {Type::word, Type::set_word, Type::lit_word, Type::get_word}) k.of[static_cast<uint8_t>(t)] = 2;
+  return k;
+}();
+
+// An integer! or char! key: an entry matches it under every comparison exactly when it has the
+// key's type and word 2 (both datatypes compare their word 2 alone, and hash it by the finaliser),
+// so the probe compares that word in place of asking the datatype's comparison entry. Out of line,
+// so that the dispatch in find_unique sets up no frame.
+[[gnu::noinline]] Cell* find_word2(NodeId table, const Cell& key, uint32_t& hash_out) {
+  const Record* r = record(table);
+  uint32_t hash = hash_out = hash::int_(key.w2);
+  Cell* cells = cells_of(r->values);
+  uint32_t type = key.header & 0xFF, word2 = key.w2;
+  return probe_find(slots_of(r), hash, r->buckets, [&](int32_t at) -> Cell* {
+    Cell* e = cells + at;
+    return (e->header & 0xFF) == type && e->w2 == word2 ? e : nullptr;
   });
 }
 
@@ -82,6 +112,24 @@ Cell* find_unique(NodeId table, const Cell& key_cell, int op, uint32_t* hash = n
   Cell* found = probe_unique(r, key, op);
   if (short_text) remember(table, op, key, found ? static_cast<int32_t>(found - cells_of(r->values)) : -1);
   return found;
+}
+
+// A word looked up in a map! table, as the set-word its key is stored as: an entry of the same
+// symbol matches it under every comparison but same?, which the general look-up serves; any other
+// set-word is asked of the comparison entry (a case variant under equal?).
+[[gnu::noinline]] Cell* find_word(NodeId table, const Cell& word, int op, uint32_t& hash_out) {
+  Lookup key{word, 0, nullptr, 0, {}};
+  key.cell.set_type(Type::set_word);
+  if (op == cmp::same) return find_unique(table, key.cell, op, &hash_out);
+  key.hash = hash_out = hash::int_(hash::canonical_symbol(key.cell.w2));
+  const Record* r = record(table);
+  Cell* cells = cells_of(r->values);
+  uint32_t symbol = key.cell.w2;
+  return probe_find(slots_of(r), key.hash, r->buckets, [&](int32_t at) -> Cell* {
+    Cell* e = cells + at;
+    if (!e->is(Type::set_word)) return nullptr;
+    return e->w2 == symbol || matches(*e, key, op) ? e : nullptr;
+  });
 }
 
 // Kind 1: indexes the key of the pair at p, or folds the pair into an earlier equal key (which
@@ -124,10 +172,12 @@ Cell* insert_key(NodeId table, int32_t p, const Lookup& key) {
 
 }  // namespace
 
+// The tag only a wide bucket keeps is made only for one.
 Cell* insert_unique(NodeId table, int32_t p, uint32_t hash) {
   make_room(table);
-  Cell key = cells_of(record(table)->values)[p];
-  return insert_key(table, p, Lookup{key, hash, nullptr, 0, text_tag(key)});
+  const Record* r = record(table);
+  Cell key = cells_of(r->values)[p];
+  return insert_key(table, p, Lookup{key, hash, nullptr, 0, wide_buckets(r->kind, r->buckets) ? text_tag(key) : Tag{}});
 }
 
 Cell* insert_unique(NodeId table, int32_t p) {
@@ -270,11 +320,12 @@ Cell* find(NodeId table, const Cell& key_ref, int32_t start, int32_t skip, int o
   }
 }
 
-Cell* find_unique(NodeId table, const Cell& key_ref, int op, uint32_t& hash) {
-  Cell key = key_ref;
-  const Record* r = record(table);
-  assert(r->kind == static_cast<int32_t>(Kind::map) || r->kind == static_cast<int32_t>(Kind::symbols));
-  if (r->kind == static_cast<int32_t>(Kind::map) && is_word(key.type())) key.set_type(Type::set_word);
+Cell* find_unique(NodeId table, const Cell& key, int op, uint32_t& hash) {
+  assert(kind_of(table) == Kind::map || kind_of(table) == Kind::symbols);
+  if (uint8_t k = lookup_kinds.of[static_cast<uint8_t>(key.type())]) {
+    if (k == 1) return find_word2(table, key, hash);
+    if (kind_of(table) == Kind::map) return find_word(table, key, op, hash);
+  }
   return find_unique(table, key, op, &hash);
 }
 

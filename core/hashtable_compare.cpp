@@ -131,24 +131,6 @@ bool latin1_units(const Cell& text, Units& out) {
   return true;
 }
 
-// Byte-for-byte equality without a library call, for keys that are mostly short; no byte outside
-// either range is read.
-bool same_bytes(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  auto word = [](const uint8_t* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
-  if (n < 8) {
-    for (uint32_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
-  }
-  for (uint32_t i = 0; i + 8 < n; i += 8)
-    if (word(a + i) != word(b + i)) return false;
-  return word(a + n - 8) == word(b + n - 8);  // the last eight, overlapping what went before
-}
-
 }  // namespace
 
 bool identical_latin1(const Cell& a, const Cell& b) {

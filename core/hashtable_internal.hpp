@@ -247,7 +247,7 @@ Lookup lookup_of(const Cell& key);  // never allocates
 // The same in two steps, for a look-up that may find the hash elsewhere: all but the hash
 // (unhashed_lookup_of, core/hashtable_tag.hpp), then the hash. Neither allocates.
 inline void hash_lookup(Lookup& key) {
-  key.hash = key.latin1 ? hash::latin1(key.latin1, key.length, false) : hash::value(key.cell, false);
+  key.hash = key.latin1 ? hash::latin1_in_line(key.latin1, key.length, false) : hash::value(key.cell, false);
 }
 // The tag of a key (see Tag). Never allocates.
 Tag text_tag(const Cell& key);

@@ -186,15 +186,14 @@ void copy(const Call& c) {
 template <Action A>
 void find_select(const Call& c) {
   using Ref = Refs<A>;
-  FindOptions o;  // a plain call's: every refinement off
-  if (!c.plain()) {
-    o = FindOptions{.part = c.ref(Ref::part), .only = c.has(Ref::only), .case_ = c.has(Ref::case_),
-                    .same = c.has(Ref::same), .any = c.has(Ref::any), .with = c.ref(Ref::with),
-                    .skip = c.ref(Ref::skip), .last = c.has(Ref::last), .reverse = c.has(Ref::reverse)};
-    if constexpr (A == Action::find) {
-      o.tail = c.has(Ref::tail);
-      o.match = c.has(Ref::match);
-    }
+  static constexpr FindOptions plain;  // a plain call's: every refinement off, nothing to fill in
+  if (c.plain()) return answer(c, get<A>(c.args)(c.args, c.args + 1, plain));
+  FindOptions o{.part = c.ref(Ref::part), .only = c.has(Ref::only), .case_ = c.has(Ref::case_),
+                .same = c.has(Ref::same), .any = c.has(Ref::any), .with = c.ref(Ref::with),
+                .skip = c.ref(Ref::skip), .last = c.has(Ref::last), .reverse = c.has(Ref::reverse)};
+  if constexpr (A == Action::find) {
+    o.tail = c.has(Ref::tail);
+    o.match = c.has(Ref::match);
   }
   answer(c, get<A>(c.args)(c.args, c.args + 1, o));
 }
@@ -282,21 +281,21 @@ void write(const Call& c) {
   answer(c, get<A>(c.args)(c.args, c.args + 1, o));
 }
 
-struct Row {
-  FrontEnd front_end;
-  const char* spec;
-};
-
 // The rows run in slot order (values/action_sigs.hpp checks it), so row k is slot k + 1.
-constexpr Row rows[action_count] = {
-#define VYN_ACTION(slot, name, word, front_end, spec, ...) {front_end<Action::name>, spec},
+constexpr const char* specs[action_count] = {
+#define VYN_ACTION(slot, name, word, front_end, spec, ...) spec,
 #include "values/actions.def"
 #undef VYN_ACTION
 };
 
 }  // namespace
 
-FrontEnd front_end(int slot) { return slot >= 1 && slot <= action_count ? rows[slot - 1].front_end : nullptr; }
-const char* spec_of(int slot) { return slot >= 1 && slot <= action_count ? rows[slot - 1].spec : ""; }
+const FrontEnd front_ends[action_count] = {
+#define VYN_ACTION(slot, name, word, front_end, spec, ...) front_end<Action::name>,
+#include "values/actions.def"
+#undef VYN_ACTION
+};
+
+const char* spec_of(int slot) { return slot >= 1 && slot <= action_count ? specs[slot - 1] : ""; }
 
 }  // namespace vyn::actions

@@ -17,8 +17,10 @@ struct Refs;
 #include "values/actions.def"
 #undef VYN_ACTION
 
-// The front-end of a slot (nullptr for slot 8).
-FrontEnd front_end(int slot);
+// The front-ends in slot order: entry k is slot k + 1's (nullptr for slot 8).
+extern const FrontEnd front_ends[action_count];
+// The front-end of a slot (nullptr for slot 8). In line: every action call goes through it.
+inline FrontEnd front_end(int slot) { return slot >= 1 && slot <= action_count ? front_ends[slot - 1] : nullptr; }
 // The spec text of a slot with a word; "" for slots 7 to 9.
 const char* spec_of(int slot);
 

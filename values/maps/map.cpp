@@ -83,18 +83,17 @@ void normalise(Cell* key, const Cell& path) {
   if (copied_key(t)) copy_in_place(key);
 }
 
-int32_t store(const Cell& m, Cell* key, const Cell& value, int op, const Cell& path) {
+void store(const Cell& m, Cell* key, const Cell& value, int op, const Cell& path) {
   uint32_t hash = 0;
   Cell* found = hashtable::find_unique(table_node(m), *key, op, hash);
-  int32_t p = found ? static_cast<int32_t>(found - entries(m)) : -1;
-  if (p < 0) {
-    normalise(key, path);
-    p = append_pair(m, *key, hash);
-  } else if (!present(m, p)) {
-    hashtable::record(table_node(m))->live++;  // the removed pair comes back in its place
+  if (found) {  // the key cell; its value follows
+    if (found[1].header == 0) hashtable::record(table_node(m))->live++;  // the removed pair comes back
+    found[1] = value;
+    return;
   }
+  normalise(key, path);
+  int32_t p = append_pair(m, *key, hash);
   entries(m)[p + 1] = value;
-  return p;
 }
 
 Cell* push_key_out(const Cell& key, bool as_word) {

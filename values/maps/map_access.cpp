@@ -14,8 +14,10 @@ namespace {
 
 // The value stored under the key, or none when the key is missing or its pair removed.
 Cell* push_value(const Cell& m, const Cell& key, int op) {
-  int32_t p = find_key(m, key, op);
-  return stack::push(p >= 0 && present(m, p) ? entries(m)[p + 1] : make_none());
+  static constexpr Cell none{static_cast<uint32_t>(Type::none_), 0, 0, 0};
+  uint32_t hash;
+  const Cell* found = hashtable::find_unique(table_node(m), key, op, hash);  // the key cell
+  return stack::push(found && found[1].header != 0 ? found[1] : none);
 }
 
 // Room for n more cells in the entry block, so that the pairs to come never grow it one by one.

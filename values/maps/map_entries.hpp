@@ -32,8 +32,8 @@ void check_key(const Cell& key, const Cell& path);
 // Normalises a key held on the value stack; path names the failing path in the error.
 void normalise(Cell* key, const Cell& path);
 // Stores value under key (both held on the value stack): looked up under op, a missing key is
-// normalised and appended, an absent pair revived. Answers the key's position.
-int32_t store(const Cell& m, Cell* key, const Cell& value, int op, const Cell& path);
+// normalised and appended, an absent pair revived.
+void store(const Cell& m, Cell* key, const Cell& value, int op, const Cell& path);
 // The key as scripts see it: with as_word a set-word! as a word!; a text or binary key as a fresh
 // copy, so that changing it never touches the map. Pushes it on the value stack.
 Cell* push_key_out(const Cell& key, bool as_word);
