@@ -249,6 +249,15 @@ inline bool runs_here(const Cell& native) {
   return index < 16 && ((0x34Eu >> index) & 1);
 }
 
+// A set-word (at, at position) whose value's first cell is a word holding a native or action
+// that runs no block in this loop: the interpreter's set-word takes it with its plain call, the
+// same steps as this loop's in fewer instructions.
+inline bool plain_set_call(const Cell* at, int32_t position, int32_t end) {
+  if (!at->is(Type::set_word) || position + 1 >= end || !at[1].is(Type::word)) return false;
+  const Cell* value = resolved_value(at[1]);
+  return value && (value->is(Type::action) || (value->is(Type::native) && !runs_here(*value)));
+}
+
 // The integer steps after an expression's first value `first` (its cell just before position),
 // taken as the lookahead takes them (interp::integer_step): out is the value so far and position
 // moves past them; false when an operator follows that is not such a step, which the lookahead
@@ -577,8 +586,7 @@ expression: {
       if (at_type == Type::word) {
         value = resolved_value(*at);
         if (value && (value->is(Type::action) || (value->is(Type::native) && !runs_here(*value)))) {
-          // a native or action that runs no block in this loop: the interpreter's set-word with
-          // its plain call, the same steps as this loop's in fewer instructions
+          // as plain_set_call says
           int32_t p = b.position;
           f = interp::set_word(v, b.code, p, b.end, e.push);
           blk->position = p;
@@ -677,12 +685,8 @@ gather: {
   int32_t n = plan.count;
   for (int32_t i = r->step; i < n; ++i) {
     const ArgStep& s = plan.steps.data()[i];
-    if (s.op == ArgOp::push_none) {
-      stack::push(make_none());
-      continue;
-    }
-    if (s.op == ArgOp::push_false) {
-      stack::push(make_logic(false));
+    if (s.op >= ArgOp::push_none) [[unlikely]] {  // a filler
+      stack::push(s.op == ArgOp::push_none ? make_none() : make_logic(false));
       continue;
     }
     if (b.position >= b.end) {
@@ -710,7 +714,14 @@ gather: {
         r->step = i;
         r->stage = CallStage::argument;
         e = Expr{stack::top(), true, false, Cont::argument_done};
-        goto expression;
+        if (!plain_set_call(at, b.position, b.end)) goto expression;
+        // as the expression's set-word would take it
+        const Cell sw = *at;
+        int32_t p = b.position + 1;
+        f = interp::set_word(sw, b.code, p, b.end, true);
+        blk->position = p;
+        if (f != Flow::normal) goto exiting;
+        goto lookahead;
       }
     } else if (s.op == ArgOp::literal) {
       stack::push(block::cells(b.code)[b.position++]);
