@@ -57,8 +57,6 @@ const Cell* at(const Cell& code, int32_t i) { return block::cells(code) + i; }
 
 namespace {
 
-[[nodiscard, gnu::noinline]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push);
-
 [[nodiscard]] Flow set_path(const Cell& sp, Cell code, int32_t& position, int32_t end, bool push) {
   if (position >= end) fire(Err::script_need_value, {sp});
   Cell name = predefined::word(predefined::W::set_path);
@@ -231,8 +229,10 @@ namespace {
   return lookahead(code, position, end, push, start);
 }
 
+}  // namespace
+
 // The value expression runs in line here: a set-word takes no further call to reach it.
-[[nodiscard, gnu::noinline]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push) {
+[[gnu::noinline]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push) {
   stack::mark_interp_native(&sw);
   Cell* frame = stack::push(sw);
   if (trace::active) [[unlikely]] trace::fire(trace::push, code, position - 1, sw, make_none());
@@ -244,8 +244,6 @@ namespace {
   if (push) stack::unwind(); else stack::unwind_last();
   return Flow::normal;
 }
-
-}  // namespace
 
 Flow eval_expression(Cell code, int32_t& position, int32_t end, bool no_infix, bool push,
                      bool literal_functions) {

@@ -56,10 +56,12 @@ inline bool is_callable(Type t) {
 
 // What the evaluation engine (eval/engine) shares with this evaluator, so that both take the same
 // steps: the value kinds other than words, values, parens and set-words (the value already read,
-// position past it); the error of a word whose value cannot start an expression; a native or
+// position past it); a set-word's evaluation; the error of a word whose value cannot start an expression; a native or
 // action call; and the plain call's pieces.
 [[nodiscard]] Flow single_rare(Cell v, Cell code, int32_t& position, int32_t end, bool push,
                                bool literal_functions);
+// A set-word (position past it): its value's expression, then the store.
+[[nodiscard]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push);
 [[noreturn]] void word_error(const Cell& w, Type t);
 [[nodiscard]] Flow call_native(const Cell& callable, const Call& call);
 extern const int32_t* const all_off;  // every refinement off

@@ -213,15 +213,15 @@ enum SetStep { set_not, set_done, set_partly };
   r.position = head < 0 ? 0 : head;
   r.begun = false;
   interp::current_code() = block;
-  if (r.position >= r.end) {  // block_step polls before each expression
-    *stack::arguments() = make_unset();
-    signals::poll();
-  }
   r.outer = blk;
   r.running = true;
   blk = &r;
   r.plan = nullptr;  // looked up at the block's first call site: a block with none never needs it
   r.planned = false;
+  if (r.position >= r.end) {  // block_step polls before each expression
+    *stack::arguments() = make_unset();
+    signals::poll();
+  }
 }
 
 // The block the record runs has ended, or is left.
@@ -247,6 +247,15 @@ inline void close_block(Record& r) {
 inline bool runs_here(const Cell& native) {
   uint32_t index = static_cast<uint32_t>(native::index(native));
   return index < 16 && ((0x34Eu >> index) & 1);
+}
+
+// A set-word (at, at position) whose value's first cell is a word holding a native or action
+// that runs no block in this loop: the interpreter's set-word takes it with its plain call, the
+// same steps as this loop's in fewer instructions.
+inline bool plain_set_call(const Cell* at, int32_t position, int32_t end) {
+  if (!at->is(Type::set_word) || position + 1 >= end || !at[1].is(Type::word)) return false;
+  const Cell* value = resolved_value(at[1]);
+  return value && (value->is(Type::action) || (value->is(Type::native) && !runs_here(*value)));
 }
 
 // The integer steps after an expression's first value `first` (its cell just before position),
@@ -511,7 +520,8 @@ expression: {
     const Cell* value = word_value(v);
     Type vt = value->type();
     if (!in(not_plain_types, vt)) [[likely]] {
-      if (!e.no_infix) {
+      if (!e.no_infix && b.position < b.end && block::cells(b.code)[b.position].is(Type::word)) {
+        // only a word after it can be an operator
         Cell worked;
         bool ended = integer_run(b.code, b.position, b.end, *value, &worked);
         put(worked, e.push);
@@ -519,7 +529,7 @@ expression: {
         goto lookahead;
       }
       put(*value, e.push);
-      goto lookahead;
+      goto expression_done;
     }
     if (in(callable_types, vt)) {
       if (vt == Type::native && static_cast<uint32_t>(native::index(*value)) - 1 <= 2 && b.position < b.end &&
@@ -575,6 +585,14 @@ expression: {
       const Cell* value = at;
       if (at_type == Type::word) {
         value = resolved_value(*at);
+        if (value && (value->is(Type::action) || (value->is(Type::native) && !runs_here(*value)))) {
+          // as plain_set_call says
+          int32_t p = b.position;
+          f = interp::set_word(v, b.code, p, b.end, e.push);
+          blk->position = p;
+          if (f != Flow::normal) goto exiting;
+          goto lookahead;
+        }
         if (value && in(callable_types, value->type())) {
           open_set_word(v, e);  // nothing it does moves the value
           e = Expr{stack::top(), true, false, Cont::set_done};
@@ -667,12 +685,8 @@ gather: {
   int32_t n = plan.count;
   for (int32_t i = r->step; i < n; ++i) {
     const ArgStep& s = plan.steps.data()[i];
-    if (s.op == ArgOp::push_none) {
-      stack::push(make_none());
-      continue;
-    }
-    if (s.op == ArgOp::push_false) {
-      stack::push(make_logic(false));
+    if (s.op >= ArgOp::push_none) [[unlikely]] {  // a filler
+      stack::push(s.op == ArgOp::push_none ? make_none() : make_logic(false));
       continue;
     }
     if (b.position >= b.end) {
@@ -700,7 +714,14 @@ gather: {
         r->step = i;
         r->stage = CallStage::argument;
         e = Expr{stack::top(), true, false, Cont::argument_done};
-        goto expression;
+        if (!plain_set_call(at, b.position, b.end)) goto expression;
+        // as the expression's set-word would take it
+        const Cell sw = *at;
+        int32_t p = b.position + 1;
+        f = interp::set_word(sw, b.code, p, b.end, true);
+        blk->position = p;
+        if (f != Flow::normal) goto exiting;
+        goto lookahead;
       }
     } else if (s.op == ArgOp::literal) {
       stack::push(block::cells(b.code)[b.position++]);
@@ -927,41 +948,60 @@ void flag_running() {
   }
 }
 
-Flow run_block_here(Cell block) {
-  Record* base = top;
-  Record* outer = blk;
-  Cell code = interp::current_code();
-  auto leave = [&] {
+namespace {
+
+// The loop's entry after an exception from its records, called in the handler (`throw;` rethrows
+// it): an exit that a control native run in the loop takes leaves the records above that native,
+// whose status it becomes (the loop goes on from there with it); anything else leaves every record
+// of this entry, puts back the current code and innermost block its block record found, and goes on.
+[[gnu::noinline]] Flow taken(Record* base) {
+  auto leave = [base] {
+    if (top > base) {  // else its block record was never pushed
+      blk = base->outer;
+      interp::current_code() = base->saved;
+    }
     top = base;
-    blk = outer;
-    interp::current_code() = code;
   };
-  Flow f = Flow::normal;
   try {
-    open_block(block);
+    throw;
+  } catch (const Exit& e) {
+    Record* native = running_native(base);
+    if (!native) {
+      leave();
+      throw;
+    }
+    cut_to(native);
+    return e.code;
+  } catch (const std::bad_alloc&) {
+    no_memory(base, leave);
+  } catch (const std::length_error&) {
+    no_memory(base, leave);
   } catch (...) {
     leave();
     throw;
   }
+}
+
+[[gnu::noinline]] Flow after_throw(Record* base) {
+  Flow f = taken(base);
   for (;;) {
     try {
       return run(base, f);
-    } catch (const Exit& e) {
-      Record* native = running_native(base);
-      if (!native) {
-        leave();
-        throw;
-      }
-      cut_to(native);  // the status is the native's: it goes on from the record below
-      f = e.code;
-    } catch (const std::bad_alloc&) {
-      no_memory(base, leave);
-    } catch (const std::length_error&) {
-      no_memory(base, leave);
     } catch (...) {
-      leave();
-      throw;
+      f = taken(base);
     }
+  }
+}
+
+}  // namespace
+
+Flow run_block_here(Cell block) {
+  Record* base = top;
+  try {
+    open_block(block);
+    return run(base, Flow::normal);
+  } catch (...) {
+    return after_throw(base);
   }
 }
 
