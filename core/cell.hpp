@@ -81,6 +81,8 @@ inline Cell make_datatype(Type t) { return make_cell(Type::datatype, static_cast
 inline uint32_t logic_of(const Cell& c) { return c.w1; }
 inline void set_logic(Cell& c, uint32_t v) { c.w1 = v; }
 inline uint32_t char_of(const Cell& c) { return c.w2; }
+// integer! and char! keep their value in word 2 alone: what hashing and keyed look-ups compare.
+inline uint32_t scalar_word(const Cell& c) { return c.w2; }
 inline void set_char(Cell& c, uint32_t cp) { c.w2 = cp; }
 inline Type datatype_of(const Cell& c) { return static_cast<Type>(c.w1); }
 

@@ -32,7 +32,7 @@ SeriesBuffer* buffer_checked(NodeId node) {
   return b;
 }
 
-uint32_t& payload(Cell& c, int i) { return i == 0 ? c.w1 : i == 1 ? c.w2 : c.w3; }
+inline uint32_t& payload(Cell& c, int i) { return i == 0 ? c.w1 : i == 1 ? c.w2 : c.w3; }
 
 // mark_series, in line for the cell walk: a relocation map exists only in a collection that
 // moves nodes, so the common case tests one pointer.
@@ -71,9 +71,9 @@ inline bool mark_node_block(NodeId& node) {
 inline void mark_one(Cell& c) {
   const Layout& l = layout(c.type());
   if (l.guarded < 0) [[likely]] {
-    if (l.word[0] != Holds::nothing) mark_word(l.word[0], c.w1);
-    if (l.word[1] != Holds::nothing) mark_word(l.word[1], c.w2);
-    if (l.word[2] != Holds::nothing) mark_word(l.word[2], c.w3);
+    if (l.word[0] != Holds::nothing) mark_word(l.word[0], payload(c, 0));
+    if (l.word[1] != Holds::nothing) mark_word(l.word[1], payload(c, 1));
+    if (l.word[2] != Holds::nothing) mark_word(l.word[2], payload(c, 2));
   } else {
     for (int i = 0; i < 3; ++i) {
       if (l.word[i] == Holds::nothing || (i == l.guarded && !l.guard(c))) continue;

@@ -12,6 +12,7 @@
 #include "core/hashtable_recent.hpp"
 #include "core/hashtable_tag.hpp"
 #include "core/typed_array.hpp"
+#include "core/word_cell.hpp"
 #include "core/stack.hpp"
 #include "core/compare_ops.hpp"
 
@@ -88,12 +89,13 @@ constexpr auto lookup_kinds = [] {
 // so that the dispatch in find_unique sets up no frame.
 [[gnu::noinline]] Cell* find_word2(NodeId table, const Cell& key, uint32_t& hash_out) {
   const Record* r = record(table);
-  uint32_t hash = hash_out = hash::int_(key.w2);
+  uint32_t word2 = scalar_word(key);
+  uint32_t hash = hash_out = hash::int_(word2);
   Cell* cells = cells_of(r->values);
-  uint32_t type = key.header & 0xFF, word2 = key.w2;
+  Type type = key.type();
   return probe_find(slots_of(r), hash, r->buckets, [&](int32_t at) -> Cell* {
     Cell* e = cells + at;
-    return (e->header & 0xFF) == type && e->w2 == word2 ? e : nullptr;
+    return e->type() == type && scalar_word(*e) == word2 ? e : nullptr;
   });
 }
 
@@ -121,14 +123,14 @@ Cell* find_unique(NodeId table, const Cell& key_cell, int op, uint32_t* hash = n
   Lookup key{word, 0, nullptr, 0, {}};
   key.cell.set_type(Type::set_word);
   if (op == cmp::same) return find_unique(table, key.cell, op, &hash_out);
-  key.hash = hash_out = hash::int_(hash::canonical_symbol(key.cell.w2));
+  uint32_t symbol = word::symbol(key.cell);
+  key.hash = hash_out = hash::int_(hash::canonical_symbol(symbol));
   const Record* r = record(table);
   Cell* cells = cells_of(r->values);
-  uint32_t symbol = key.cell.w2;
   return probe_find(slots_of(r), key.hash, r->buckets, [&](int32_t at) -> Cell* {
     Cell* e = cells + at;
     if (!e->is(Type::set_word)) return nullptr;
-    return e->w2 == symbol || matches(*e, key, op) ? e : nullptr;
+    return word::symbol(*e) == symbol || matches(*e, key, op) ? e : nullptr;
   });
 }
 
