@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #include <vector>
 
+#include "core/copy_bytes.hpp"
 #include "core/error.hpp"
 #include "core/hashtable.hpp"
 #include "values/dispatch_direct.hpp"
@@ -171,27 +172,6 @@ Cell* reverse(Cell* s, Cell* part, Cell* skip) {
 }  // namespace
 
 namespace {
-
-// Copies a short run of bytes without a call: the runs copied most are a few characters.
-inline void copy_bytes(uint8_t* to, const uint8_t* from, uint32_t n) {
-  if (n >= 8 && n <= 16) {
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4 && n < 8) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else if (n < 4) {
-    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
-  } else {
-    std::memcpy(to, from, n);
-  }
-}
 
 // A cell in one 16-byte store. The caller reads the copy back whole at once (the action's answer,
 // a map's key), and a 16-byte read of the four 4-byte stores the compiler otherwise makes cannot

@@ -1,6 +1,7 @@
 // values/text/string_modify.cpp: append, insert, change, take and swap on character series.
 #include <cstring>
 
+#include "core/copy_bytes.hpp"
 #include "core/error.hpp"
 #include "values/dispatch_direct.hpp"
 #include "core/stack.hpp"
@@ -133,27 +134,6 @@ void write_over(Cell* series, int32_t at, int32_t replaced, const Cell* ch, Sour
 
 // An integer! appended once: its decimal text goes straight to the tail, without the string that
 // forming it on its own would make.
-// At most 16 bytes, by two overlapping loads and stores.
-inline void copy_short(uint8_t* to, std::string_view text) {
-  const char* from = text.data();
-  size_t n = text.size();
-  if (n >= 8) {
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(from[i]);
-  }
-}
-
 Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify) {
   integer::Decimal d = integer::form_decimal(value.int_value());
   std::string_view text = d.view().substr(0, part >= 0 ? static_cast<size_t>(part) : std::string_view::npos);
@@ -162,7 +142,7 @@ Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify)
   SeriesBuffer* b = buffer_of(series_node(*series));
   if (b->unit() == 1 && !(b->flags & SeriesBuffer::owned) && b->tail + text.size() <= b->size &&
       b->tail + text.size() <= largest_text) [[likely]] {
-    copy_short(b->tail_ptr(), text);
+    copy_bytes(b->tail_ptr(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
     b->tail += static_cast<uint32_t>(text.size());
     if (series_head(*series) != 0) set_series_head(*series, 0);  // the caller copies the cell out at once
     return series;
