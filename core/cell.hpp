@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 namespace vyn {
 
 // Datatype ids, fixed: they index the type and action tables and are stored in files.
@@ -92,7 +94,20 @@ inline constexpr int tuple_size_shift = 19;  // tuple!: the size in header bits 
 inline constexpr uint32_t tuple_size_mask = 0xFu << tuple_size_shift;
 inline constexpr uint32_t money_sign_bit = 0x4000;  // money!: header bit 14, the sign
 
-// Copies source into target unless both are the same cell; returns the target.
+// Copies a cell, reading it as two 8-byte words and writing it as one 16-byte word. A cell made
+// just before (make_integer and the like, or a cell passed by value and spilled) was written as
+// narrower stores, and a wider load of what narrower stores just wrote cannot be forwarded from
+// them: it waits until they reach the cache. Two 8-byte loads are forwarded; the one wide store
+// leaves the target whole for the 16-byte loads that read it next.
+inline void copy_cell(Cell* target, const Cell& source) {
+  uint64_t lo, hi;
+  std::memcpy(&lo, &source, 8);
+  std::memcpy(&hi, reinterpret_cast<const char*>(&source) + 8, 8);
+  asm("" : "+r"(lo), "+r"(hi));  // keeps the compiler from joining the two loads into one
+  __m128i v = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(target), v);
+}
+
 // Whether two cells are the same bit for bit: header and the three payload words.
 inline bool same_cell(const Cell& a, const Cell& b) {
   uint64_t x[2], y[2];

@@ -563,7 +563,9 @@ namespace {
 template <Type K>
 Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, int32_t end, bool push) {
   if (trace::active) [[unlikely]] trace::fire(trace::open, code, position, name, make_none());
-  Cell* slot = stack::push(callable);
+  // callable arrived in two registers and was spilled as two 8-byte words: copy_cell reads it so
+  Cell* slot = stack::push_cell();
+  copy_cell(slot, callable);
   constexpr bool is_function = K == Type::function;
   if constexpr (is_function) stack::mark_interp_func(&name, function::context_of(callable));
   else stack::mark_interp_native(&name);

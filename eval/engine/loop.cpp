@@ -88,6 +88,28 @@ const Cell& body_word() { return predefined::word(predefined::W::body); }
   return at;
 }
 
+// The integer steps after an expression's value so far (its cell just before position), taken as
+// the lookahead takes them (interp::integer_step) on value in place; position moves past them.
+// False when an operator follows that is not such a step, which the lookahead then takes from
+// there, as it would have after the same steps.
+[[gnu::always_inline]] inline bool integer_steps(const Cell& code, int32_t& position, int32_t end, Cell& value) {
+  Cell op;
+  while (const Cell* o = interp::infix_operator(code, position, end, &op))
+    if (!interp::integer_step(op, o, position, end, &value)) return false;
+  return true;
+}
+
+// The same out of line from an expression's first value, the value so far to out: its loop in a
+// small function of its own keeps its values in registers.
+[[gnu::noinline]] bool integer_run(const Cell& code, int32_t& position, int32_t end, const Cell& first, Cell* out) {
+  Cell value = first;
+  int32_t p = position;
+  bool ended = integer_steps(code, p, end, value);
+  position = p;
+  *out = value;
+  return ended;
+}
+
 // The value of a block whose one expression is a value with no child and the integer steps after
 // it (`[n]`, `[i < 3]`), worked as the lookahead works them (interp::integer_step): running the
 // block would store just that value in the result slot of the frame it runs in, with nothing on
@@ -103,10 +125,7 @@ const Cell& body_word() { return predefined::word(predefined::W::body); }
   if (!first) return false;
   Cell value = *first;
   ++p;
-  Cell op;
-  while (const Cell* o = interp::infix_operator(block, p, end, &op))
-    if (!interp::integer_step(op, o, p, end, &value)) return false;
-  if (p != end) return false;
+  if (!integer_steps(block, p, end, value) || p != end) return false;
   *out = value;
   return true;
 }
@@ -137,9 +156,8 @@ inline constexpr uint64_t fused_never = interp::rare_types | interp::type_bit(Ty
   if (!first) return fused_not;
   Cell condition = *first;
   int32_t p = position + 1;
+  if (!integer_steps(code, p, end, condition)) return fused_not;
   Cell op;
-  while (const Cell* o = interp::infix_operator(code, p, end, &op))
-    if (!interp::integer_step(op, o, p, end, &condition)) return fused_not;
   int32_t count = which == 3 ? 2 : 1;
   if (condition.is(Type::unset) || p + count > end || !branch_callee(which, callee, condition.type()))
     return fused_not;
@@ -185,13 +203,10 @@ enum SetStep { set_not, set_done, set_partly };
   if (!slots || t + 2 >= stack::state.end || stack::frames.top >= stack::frames.end || top >= recs_end)
     return set_not;
   int32_t p = position + 1;
-  Cell op;
-  while (const Cell* o = interp::infix_operator(code, p, end, &op)) {
-    if (!interp::integer_step(op, o, p, end, &value)) {
-      *partial = value;
-      position = p;
-      return set_partly;
-    }
+  if (!integer_steps(code, p, end, value)) {
+    *partial = value;
+    position = p;
+    return set_partly;
   }
   if (value.is(Type::unset)) return set_not;
   slots[index] = value;
@@ -249,34 +264,18 @@ inline bool runs_here(const Cell& native) {
   return index < 16 && ((0x34Eu >> index) & 1);
 }
 
-// A set-word (at, at position) whose value's first cell is a word holding a native or action
-// that runs no block in this loop: the interpreter's set-word takes it with its plain call, the
-// same steps as this loop's in fewer instructions.
+// An action, or a native that runs no block in this loop: the interpreter's plain call takes
+// exactly the steps this loop's would, in fewer instructions.
+inline bool plain_callee(const Cell& callee) {
+  return callee.is(Type::action) || (callee.is(Type::native) && !runs_here(callee));
+}
+
+// A set-word (at, at position) whose value's first cell is a word holding a plain callee: the
+// interpreter's set-word takes it.
 inline bool plain_set_call(const Cell* at, int32_t position, int32_t end) {
   if (!at->is(Type::set_word) || position + 1 >= end || !at[1].is(Type::word)) return false;
   const Cell* value = resolved_value(at[1]);
-  return value && (value->is(Type::action) || (value->is(Type::native) && !runs_here(*value)));
-}
-
-// The integer steps after an expression's first value `first` (its cell just before position),
-// taken as the lookahead takes them (interp::integer_step): out is the value so far and position
-// moves past them; false when an operator follows that is not such a step, which the lookahead
-// then takes from there, as it would have after the same steps. Out of line: its loop in a small
-// function of its own keeps its values in registers.
-[[gnu::noinline]] bool integer_run(const Cell& code, int32_t& position, int32_t end, const Cell& first, Cell* out) {
-  Cell value = first;
-  int32_t p = position;
-  Cell op;
-  bool ended = true;
-  while (const Cell* o = interp::infix_operator(code, p, end, &op)) {
-    if (!interp::integer_step(op, o, p, end, &value)) {
-      ended = false;
-      break;
-    }
-  }
-  position = p;
-  *out = value;
-  return ended;
+  return value && plain_callee(*value);
 }
 
 // A block record of the loop's entry.
@@ -554,7 +553,7 @@ expression: {
           goto block_step;
         }
       }
-      if (vt == Type::action || (vt == Type::native && !runs_here(*value))) {
+      if (plain_callee(*value)) {
         // a native or action that runs no block in this loop: the interpreter's plain call, which
         // takes exactly the steps this loop's would, in fewer instructions
         int32_t p = b.position;
@@ -585,7 +584,7 @@ expression: {
       const Cell* value = at;
       if (at_type == Type::word) {
         value = resolved_value(*at);
-        if (value && (value->is(Type::action) || (value->is(Type::native) && !runs_here(*value)))) {
+        if (value && plain_callee(*value)) {
           // as plain_set_call says
           int32_t p = b.position;
           f = interp::set_word(v, b.code, p, b.end, e.push);
