@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/gc.hpp"
 #include "eval/engine/engine.hpp"
+#include "eval/engine/plans.hpp"
 #include "eval/fast_ops.hpp"
 #include "values/frames.hpp"
 #include "eval/interp_internal.hpp"
@@ -261,8 +262,16 @@ Flow eval_block(Cell block, bool chain) {
 }
 
 Flow eval_block_here(Cell block) {
-  // the engine takes every block but those entered while a tracer is installed
-  if (engine::on && !trace::enabled) [[likely]] return engine::run_block_here(block);
+  // the engine takes every block but those entered while a tracer is installed, and those it
+  // would not run faster (engine::worth_engine)
+  if (engine::on && !trace::enabled) [[likely]] {
+    NodeId node = series_node(block);
+    if (node != engine::interpreted) {  // the block last found not worth it is not looked up again
+      engine::Plan* plan = engine::plan_for(block);
+      if (!plan || plan->engine) return engine::run_block_here(block);
+      engine::interpreted = node;
+    }
+  }
   CodeScope scope;
   int32_t end = block::length_total(block);
   int32_t position = series_head(block) < 0 ? 0 : series_head(block);

@@ -217,6 +217,14 @@ enum SetStep { set_not, set_done, set_partly };
   return set_done;
 }
 
+// Whether the value at `at` (position) is followed by an operator whose right operand is no number
+// as it stands nor a word holding one (`total + select m k`): fused_set would take no step there.
+[[gnu::always_inline]] inline bool operand_not_number(const Cell* at, int32_t position, int32_t end) {
+  if (position + 2 >= end || !at[1].is(Type::word) || interp::number_operand(at + 2)) return false;
+  const Cell* op = resolved_value(at[1]);
+  return op && op->is(Type::op);
+}
+
 // eval_block_here up to its first expression, the block run in record r (which must be on top
 // of the records); its end goes where r's cont says.
 [[gnu::always_inline]] inline void open_block_in(Record& r, const Cell& block_in) {
@@ -606,6 +614,14 @@ expression: {
       } else if (at_type == Type::paren || at_type == Type::set_word || in(rare_types, at_type)) {
         value = nullptr;
       }
+      if (value && operand_not_number(at, b.position, b.end)) {
+        // no integer step to take: the interpreter's set-word takes it whole, as plain_set_call says
+        int32_t p = b.position;
+        f = interp::set_word(v, b.code, p, b.end, e.push);
+        blk->position = p;
+        if (f != Flow::normal) goto exiting;
+        goto lookahead;
+      }
       if (value) {
         Cell partial;
         SetStep k = fused_set(b.code, b.position, b.end, v, e.push, value, &partial);
@@ -778,7 +794,12 @@ invoke: {
   if (callee == Type::native) {
     Special s = r->call->special;
     if (s != Special::none && !trace::enabled) {
-      if (s >= Special::while_) goto loop_open;
+      if (s >= Special::while_) {
+        // a loop whose passes gain nothing here runs through its native, as below
+        const Cell& body = a[s == Special::repeat_ ? 2 : 1];
+        if (loop_worth(body) || (s == Special::while_ && loop_worth(a[0]))) goto loop_open;
+        goto native_call;
+      }
       // if, unless and either as their natives do it, the branch run in this loop
       Cell* chosen;
       if (s == Special::either) chosen = logic::result_true() ? &a[1] : &a[2];
@@ -801,6 +822,7 @@ invoke: {
       goto block_step;
     }
   }
+native_call:
   f = interp::call_native(r->a, Call{a, interp::all_off, false});
   if (f != Flow::normal) goto exiting;
   e = waiting(*r);

@@ -11,7 +11,9 @@
 #include "values/callables/arg_list.hpp"
 #include "eval/engine/engine.hpp"
 #include "eval/engine/records.hpp"
+#include "values/objects/context.hpp"
 #include "values/series/block.hpp"
+#include "values/words/word.hpp"
 #include "values/words/typeset.hpp"
 
 namespace vyn::engine {
@@ -158,6 +160,70 @@ Kind classify(const Cell& cell) {
   }
 }
 
+namespace {
+
+// A word's value when it is found without a look-up that could store into the block.
+const Cell* value_now(const Cell& w) {
+  NodeId ctx = word::context(w);
+  int32_t index = word::index(w);
+  const Cell* values = ctx && index >= 0 ? context::values(ctx) : nullptr;
+  return values ? values + index : nullptr;
+}
+
+bool number_now(const Cell& c) {
+  if (c.is(Type::integer) || c.is(Type::float_)) return true;
+  const Cell* v = c.is(Type::word) ? value_now(c) : nullptr;
+  return v && (v->is(Type::integer) || v->is(Type::float_));
+}
+
+// A set-word at cells[i] whose value fused_set could take: a word or a value that stands for
+// itself, then an operator and a number.
+bool fused_set_at(const Cell* cells, int32_t i, int32_t end) {
+  if (i + 3 >= end || !cells[i].is(Type::set_word) || !cells[i + 2].is(Type::word)) return false;
+  Type first = cells[i + 1].type();
+  if (first == Type::set_word || first == Type::paren || first == Type::block) return false;
+  const Cell* op = value_now(cells[i + 2]);
+  return op && op->is(Type::op) && number_now(cells[i + 3]);
+}
+
+// worth_engine over the cells of block from its head, within a budget of cells read; with loop,
+// worth_engine_loop.
+bool worth_engine_in(const Cell& block, int depth, int32_t& budget, bool loop) {
+  int32_t end = block::length_total(block);
+  int32_t head = series_head(block) < 0 ? 0 : series_head(block);
+  const Cell* cells = block::cells(block);
+  for (int32_t i = head; i < end; ++i) {
+    if (--budget < 0) return true;
+    const Cell& c = cells[i];
+    if (c.is(Type::word)) {
+      const Cell* v = value_now(c);
+      if (!v) continue;
+      if (v->is(Type::function) || v->is(Type::routine)) return true;
+      if (v->is(Type::native)) {
+        Special k = special_of(*v);
+        if (k == Special::while_ || k == Special::loop_ || k == Special::repeat_) return true;
+      }
+    } else if ((c.is(Type::block) || c.is(Type::paren)) && depth < 4) {
+      if (worth_engine_in(c, depth + 1, budget, loop)) return true;
+    } else if (loop && fused_set_at(cells, i, end)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool worth_engine(const Cell& block) {
+  int32_t budget = 512;
+  return worth_engine_in(block, 0, budget, false);
+}
+
+bool worth_engine_loop(const Cell& block) {
+  int32_t budget = 512;
+  return worth_engine_in(block, 0, budget, true);
+}
+
 Plan* plan_for_slow(const Cell& block) {
   NodeId node = series_node(block);
   SeriesBuffer* b = buffer_of(node);
@@ -185,6 +251,8 @@ Plan* plan_for_slow(const Cell& block) {
   p->node = node;
   p->size = block::length_total(block);
   p->entries = new Entry[static_cast<size_t>(p->size)];
+  p->engine = worth_engine(block);
+  p->engine_loop = p->engine || worth_engine_loop(block);
   plans[index] = p;
   b->spare = index + 1;
   return p;
@@ -228,6 +296,7 @@ const CallPlan* call_plan(Entry* entry, const Cell& callable_in) {
 }
 
 void sweep_plans() {
+  interpreted = 0;
   flag_running();
   for (uint32_t i = 0; i < plans.size(); ++i) {
     Plan* p = plans[i];

@@ -64,6 +64,8 @@ struct Plan {
   int32_t size = 0;
   Entry* entries = nullptr;
   bool in_use = false;
+  bool engine = true;       // worth the engine's entry when a native enters it (worth_engine)
+  bool engine_loop = true;  // worth a loop's passes in the engine (worth_engine_loop)
   ~Plan() { delete[] entries; }
 };
 
@@ -98,6 +100,35 @@ inline Plan* plan_for(const Cell& block) {
   }
   return plan_for_slow(block);
 }
+// The block's plan when it has one, looked up without counting a run.
+inline Plan* plan_peek(const Cell& block) {
+  NodeId node = series_node(block);
+  uint32_t s = buffer_of(node)->spare - 1;
+  if (s < plan_table.size()) {
+    Plan* p = plan_table.data()[s];
+    if (p && p->node == node) return p;
+  }
+  return nullptr;
+}
+// Whether the engine gains on a block: it calls a function or runs a while, loop or repeat, at any
+// depth of its literal blocks and parens, as its words' values are now. A block of native and
+// action calls runs as fast on the interpreter, whose entry costs less: a native that runs such a
+// block for each pass (foreach, a parse rule's paren) has it run there.
+bool worth_engine(const Cell& block);
+// Whether a while, loop or repeat gains by running its passes over the block in the engine's loop:
+// worth_engine, or the block sets a word to a plain value worked by an integer operator
+// (`s: s + i`), which the engine stores without the set-word's frame (fused_set). A loop over
+// native and action calls runs as fast through the native, whose passes cost less.
+bool worth_engine_loop(const Cell& block);
+// The node of the block the interpreter last found not worth the engine; cleared by the sweep,
+// which may give the node to another block.
+inline NodeId interpreted = 0;
+inline bool loop_worth(const Cell& block) {
+  if (!block.is(Type::block)) return true;
+  Plan* p = plan_peek(block);
+  return p ? p->engine_loop : worth_engine_loop(block);
+}
+
 // The plan's entry for position, made again from the live cell when it differs; nullptr past the
 // plan's entries.
 Entry* entry_at(Plan& plan, int32_t position, const Cell& live);
