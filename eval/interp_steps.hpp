@@ -7,6 +7,7 @@
 #include "core/cell.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/trace.hpp"
+#include "platform/signals.hpp"
 #include "values/objects/context.hpp"
 #include "values/series/block.hpp"
 #include "values/words/word.hpp"
@@ -165,6 +166,61 @@ inline const Cell* plain_word_at(const Cell* v) {
   if (!v->is(Type::word) || !word::context(*v) || trace::active) return nullptr;
   const Cell* value = word_value(*v);
   return in(not_plain_types, value->type()) ? nullptr : value;
+}
+
+// A bound word's value when it is found without a call (its index known, its context's values in
+// place), else nullptr: the shortcuts below take no road that could raise an error or allocate.
+[[gnu::always_inline]] inline const Cell* resolved_value(const Cell& w) {
+  NodeId ctx = word::context(w);
+  int32_t index = word::index(w);
+  if (!ctx || index < 0) return nullptr;
+  const Cell* values = context::values(ctx);
+  return values ? values + index : nullptr;
+}
+
+// The value of a cell that is an expression of its own with no child: a value that stands for
+// itself, or a word whose value is plain; nullptr for anything else (or a word not resolved yet).
+[[gnu::always_inline]] inline const Cell* direct_value(const Cell* at) {
+  Type t = at->type();
+  if (t == Type::word) {
+    const Cell* v = resolved_value(*at);
+    return v && !in(not_plain_types, v->type()) ? v : nullptr;
+  }
+  if (t == Type::paren || t == Type::set_word || in(rare_types, t)) return nullptr;
+  return at;
+}
+
+// The integer steps after an expression's value so far (its cell just before position), taken as
+// the lookahead takes them (integer_step) on value in place; position moves past them.
+// False when an operator follows that is not such a step, which the lookahead then takes from
+// there, as it would have after the same steps.
+[[gnu::always_inline]] inline bool integer_steps(const Cell& code, int32_t& position, int32_t end, Cell& value) {
+  Cell op;
+  while (const Cell* o = infix_operator(code, position, end, &op))
+    if (!integer_step(op, o, position, end, &value)) return false;
+  return true;
+}
+
+// The value of a block whose one expression is a value with no child and the integer steps after
+// it (`[n]`, `[i < 3]`), worked as the lookahead works them (integer_step): running the
+// block would store just that value in the result slot of the frame it runs in, with nothing on
+// the way that could raise an error, allocate or run code. Not while a termination request waits
+// (the poll before the expression acts on it) or a tracer listens; false for every other block.
+// Both evaluators take it: the engine for a branch or a loop's condition, the interpreter's
+// if, unless, either and while for theirs, so that such a block is not opened.
+[[gnu::always_inline]] inline bool lone_expression(const Cell& block, Cell* out) {
+  if (!block.is(Type::block) || signals::pending() || trace::active) return false;
+  int32_t p = series_head(block);
+  if (p < 0) p = 0;
+  int32_t end = block::length_total(block);
+  if (p >= end) return false;
+  const Cell* first = direct_value(block::cells(block) + p);
+  if (!first) return false;
+  Cell value = *first;
+  ++p;
+  if (!integer_steps(block, p, end, value) || p != end) return false;
+  *out = value;
+  return true;
 }
 
 }  // namespace vyn::interp

@@ -66,38 +66,10 @@ void mark_records(void*) {
 
 const Cell& body_word() { return predefined::word(predefined::W::body); }
 
-// A bound word's value when it is found without a call (its index known, its context's values in
-// place), else nullptr: the steps below take no road that could raise an error or allocate.
-[[gnu::always_inline]] inline const Cell* resolved_value(const Cell& w) {
-  NodeId ctx = word::context(w);
-  int32_t index = word::index(w);
-  if (!ctx || index < 0) return nullptr;
-  const Cell* values = context::values(ctx);
-  return values ? values + index : nullptr;
-}
-
-// The value of a cell that is an expression of its own with no child: a value that stands for
-// itself, or a word whose value is plain; nullptr for anything else (or a word not resolved yet).
-[[gnu::always_inline]] inline const Cell* direct_value(const Cell* at) {
-  Type t = at->type();
-  if (t == Type::word) {
-    const Cell* v = resolved_value(*at);
-    return v && !interp::in(interp::not_plain_types, v->type()) ? v : nullptr;
-  }
-  if (t == Type::paren || t == Type::set_word || interp::in(interp::rare_types, t)) return nullptr;
-  return at;
-}
-
-// The integer steps after an expression's value so far (its cell just before position), taken as
-// the lookahead takes them (interp::integer_step) on value in place; position moves past them.
-// False when an operator follows that is not such a step, which the lookahead then takes from
-// there, as it would have after the same steps.
-[[gnu::always_inline]] inline bool integer_steps(const Cell& code, int32_t& position, int32_t end, Cell& value) {
-  Cell op;
-  while (const Cell* o = interp::infix_operator(code, position, end, &op))
-    if (!interp::integer_step(op, o, position, end, &value)) return false;
-  return true;
-}
+using interp::direct_value;
+using interp::integer_steps;
+using interp::lone_expression;
+using interp::resolved_value;
 
 // The same out of line from an expression's first value, the value so far to out: its loop in a
 // small function of its own keeps its values in registers.
@@ -108,26 +80,6 @@ const Cell& body_word() { return predefined::word(predefined::W::body); }
   position = p;
   *out = value;
   return ended;
-}
-
-// The value of a block whose one expression is a value with no child and the integer steps after
-// it (`[n]`, `[i < 3]`), worked as the lookahead works them (interp::integer_step): running the
-// block would store just that value in the result slot of the frame it runs in, with nothing on
-// the way that could raise an error, allocate or run code. Not while a termination request waits
-// (the poll before the expression acts on it) or a tracer listens; false for every other block.
-[[gnu::always_inline]] inline bool lone_expression(const Cell& block, Cell* out) {
-  if (!block.is(Type::block) || signals::pending() || trace::active) return false;
-  int32_t p = series_head(block);
-  if (p < 0) p = 0;
-  int32_t end = block::length_total(block);
-  if (p >= end) return false;
-  const Cell* first = direct_value(block::cells(block) + p);
-  if (!first) return false;
-  Cell value = *first;
-  ++p;
-  if (!integer_steps(block, p, end, value) || p != end) return false;
-  *out = value;
-  return true;
 }
 
 // The same for a loop's condition, out of line: the loop's own steps stay small.

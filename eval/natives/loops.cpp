@@ -25,7 +25,7 @@ Flow while_(const Call& c) {
   open_loop(make_unset());
   for (;;) {
     stack::keep();
-    Flow f = interp::eval_block_here(cond);
+    Flow f = branch_here(cond);
     if (f == Flow::break_ || f == Flow::continue_) fire(Err::throw_while_cond);
     if (f != Flow::normal) return f;
     if (!logic::result_true()) break;
