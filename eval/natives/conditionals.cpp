@@ -76,7 +76,7 @@ Flow if_(const Call& c) {
     c.args[0] = make_none();
     return Flow::normal;
   }
-  return branch_here(c.args[1]);
+  return interp::eval_block_here(c.args[1]);
 }
 
 Flow unless_(const Call& c) {
@@ -84,11 +84,11 @@ Flow unless_(const Call& c) {
     c.args[0] = make_none();
     return Flow::normal;
   }
-  return branch_here(c.args[1]);
+  return interp::eval_block_here(c.args[1]);
 }
 
 Flow either(const Call& c) {
-  return branch_here(logic::result_true() ? c.args[1] : c.args[2]);
+  return interp::eval_block_here(logic::result_true() ? c.args[1] : c.args[2]);
 }
 
 Flow case_(const Call& c) {

@@ -16,8 +16,8 @@ namespace vyn::natives {
 [[nodiscard]] Flow do_block(const Cell& block);
 // Evaluates the block in the current call's frame (interp::eval_block_here). A block that is one
 // value and the integer steps after it (`[n]`, `[i < 3]`: interp::lone_expression) stores that
-// value in the result slot without being opened: the branches of if, unless and either, and
-// while's condition.
+// value in the result slot without being opened: while's condition. (The branches of if, unless
+// and either pay the test more often than they gain by it.)
 [[nodiscard]] inline Flow branch_here(const Cell& block) {
   Cell value;
   if (interp::lone_expression(block, &value)) {
