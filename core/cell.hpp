@@ -84,7 +84,9 @@ inline uint32_t logic_of(const Cell& c) { return c.w1; }
 inline void set_logic(Cell& c, uint32_t v) { c.w1 = v; }
 inline uint32_t char_of(const Cell& c) { return c.w2; }
 // integer! and char! keep their value in word 2 alone: what hashing and keyed look-ups compare.
-inline uint32_t scalar_word(const Cell& c) { return c.w2; }
+inline uint32_t scalar_word(const Cell& c) {
+  return c.is(Type::char_) ? char_of(c) : static_cast<uint32_t>(c.int_value());
+}
 inline void set_char(Cell& c, uint32_t cp) { c.w2 = cp; }
 inline Type datatype_of(const Cell& c) { return static_cast<Type>(c.w1); }
 
@@ -107,6 +109,10 @@ inline void copy_cell(Cell* target, const Cell& source) {
   __m128i v = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(target), v);
 }
+
+// Payload word i + 1 (i from 0 to 2), for code that walks a cell's words by a table of what each
+// holds rather than by their meaning (the collector's layouts).
+inline uint32_t& payload_word(Cell& c, int i) { return i == 0 ? c.w1 : i == 1 ? c.w2 : c.w3; }
 
 // Whether two cells are the same bit for bit: header and the three payload words.
 inline bool same_cell(const Cell& a, const Cell& b) {

@@ -32,8 +32,6 @@ SeriesBuffer* buffer_checked(NodeId node) {
   return b;
 }
 
-inline uint32_t& payload(Cell& c, int i) { return i == 0 ? c.w1 : i == 1 ? c.w2 : c.w3; }
-
 // mark_series, in line for the cell walk: a relocation map exists only in a collection that
 // moves nodes, so the common case tests one pointer.
 inline bool mark_node(NodeId& node) {
@@ -71,13 +69,13 @@ inline bool mark_node_block(NodeId& node) {
 inline void mark_one(Cell& c) {
   const Layout& l = layout(c.type());
   if (l.guarded < 0) [[likely]] {
-    if (l.word[0] != Holds::nothing) mark_word(l.word[0], payload(c, 0));
-    if (l.word[1] != Holds::nothing) mark_word(l.word[1], payload(c, 1));
-    if (l.word[2] != Holds::nothing) mark_word(l.word[2], payload(c, 2));
+    if (l.word[0] != Holds::nothing) mark_word(l.word[0], payload_word(c, 0));
+    if (l.word[1] != Holds::nothing) mark_word(l.word[1], payload_word(c, 1));
+    if (l.word[2] != Holds::nothing) mark_word(l.word[2], payload_word(c, 2));
   } else {
     for (int i = 0; i < 3; ++i) {
       if (l.word[i] == Holds::nothing || (i == l.guarded && !l.guard(c))) continue;
-      mark_word(l.word[i], payload(c, i));
+      mark_word(l.word[i], payload_word(c, i));
     }
   }
   if (l.hook) [[unlikely]] l.hook(c);

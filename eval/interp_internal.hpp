@@ -56,8 +56,8 @@ inline bool is_callable(Type t) {
 
 // What the evaluation engine (eval/engine) shares with this evaluator, so that both take the same
 // steps: the value kinds other than words, values, parens and set-words (the value already read,
-// position past it); a set-word's evaluation; the error of a word whose value cannot start an expression; a native or
-// action call; and the plain call's pieces.
+// position past it); a set-word's evaluation; the error of a word whose value cannot start an
+// expression; a native or action call; and the plain call's pieces.
 [[nodiscard]] Flow single_rare(Cell v, Cell code, int32_t& position, int32_t end, bool push,
                                bool literal_functions);
 // A set-word (position past it): its value's expression, then the store.

@@ -88,12 +88,13 @@ using interp::resolved_value;
 // A call of the built-in if, unless or either (callee, the word's value) whose condition is a plain
 // value with integer steps after it and whose branches are literal blocks with no operator after
 // them. Nothing in gathering those arguments could raise an error, allocate or run code. When the
-// chosen branch is a lone expression of that kind (or none is chosen), so could nothing in the call: its value is
-// put as the call would leave it, and the call's frame and cells, which nobody could see, are left
-// out (fused_done). Else, when the condition is a value the collector need not know of, the call
-// takes its ordinary steps with its arguments known (fused_arguments: the condition, the position
-// of its blocks in `blocks`, and which of them runs in `pick`). Near either stack's end, or at anything else, fused_not
-// with nothing changed. position is the first argument's; it moves past the call.
+// chosen branch is a lone expression of that kind (or none is chosen), so could nothing in the
+// call: its value is put as the call would leave it, and the call's frame and cells, which nobody
+// could see, are left out (fused_done). Else, when the condition is a value the collector need not
+// know of, the call takes its ordinary steps with its arguments known (fused_arguments: the
+// condition, the position of its blocks in `blocks`, and which of them runs in `pick`). Near either
+// stack's end, or at anything else, fused_not with nothing changed. position is the first
+// argument's; it moves past the call.
 enum Fused { fused_not, fused_done, fused_arguments };
 // first values that never start such a condition (tested before the call is tried)
 inline constexpr uint64_t fused_never = interp::rare_types | interp::type_bit(Type::paren) |
@@ -544,14 +545,7 @@ expression: {
       const Cell* value = at;
       if (at_type == Type::word) {
         value = resolved_value(*at);
-        if (value && plain_callee(*value)) {
-          // as plain_set_call says
-          int32_t p = b.position;
-          f = interp::set_word(v, b.code, p, b.end, e.push);
-          blk->position = p;
-          if (f != Flow::normal) goto exiting;
-          goto lookahead;
-        }
+        if (value && plain_callee(*value)) goto set_word_whole;  // as plain_set_call says
         if (value && in(callable_types, value->type())) {
           open_set_word(v, e);  // nothing it does moves the value
           e = Expr{stack::top(), true, false, Cont::set_done};
@@ -566,14 +560,8 @@ expression: {
       } else if (at_type == Type::paren || at_type == Type::set_word || in(rare_types, at_type)) {
         value = nullptr;
       }
-      if (value && operand_not_number(at, b.position, b.end)) {
-        // no integer step to take: the interpreter's set-word takes it whole, as plain_set_call says
-        int32_t p = b.position;
-        f = interp::set_word(v, b.code, p, b.end, e.push);
-        blk->position = p;
-        if (f != Flow::normal) goto exiting;
-        goto lookahead;
-      }
+      // no integer step to take: the interpreter's set-word takes it whole
+      if (value && operand_not_number(at, b.position, b.end)) goto set_word_whole;
       if (value) {
         Cell partial;
         SetStep k = fused_set(b.code, b.position, b.end, v, e.push, value, &partial);
@@ -589,6 +577,12 @@ expression: {
     open_set_word(v, e);
     e = Expr{stack::top(), true, false, Cont::set_done};
     goto expression;
+  set_word_whole:
+    int32_t p = b.position;
+    f = interp::set_word(v, b.code, p, b.end, e.push);
+    blk->position = p;
+    if (f != Flow::normal) goto exiting;
+    goto lookahead;
   }
   if (in(rare_types, t)) {
     int32_t p = b.position;

@@ -14,6 +14,7 @@
 #include "values/objects/context.hpp"
 #include "values/series/block.hpp"
 #include "values/words/word.hpp"
+#include "eval/interp_steps.hpp"
 #include "values/words/typeset.hpp"
 
 namespace vyn::engine {
@@ -162,66 +163,65 @@ Kind classify(const Cell& cell) {
 
 namespace {
 
-// A word's value when it is found without a look-up that could store into the block.
-const Cell* value_now(const Cell& w) {
-  NodeId ctx = word::context(w);
-  int32_t index = word::index(w);
-  const Cell* values = ctx && index >= 0 ? context::values(ctx) : nullptr;
-  return values ? values + index : nullptr;
-}
-
-bool number_now(const Cell& c) {
-  if (c.is(Type::integer) || c.is(Type::float_)) return true;
-  const Cell* v = c.is(Type::word) ? value_now(c) : nullptr;
-  return v && (v->is(Type::integer) || v->is(Type::float_));
-}
+// What a block holds that the engine gains on: a call of a function or of a while, loop or repeat
+// (calls), and a set-word whose value fused_set could take (fused).
+struct Worth {
+  bool calls = false;
+  bool fused = false;
+};
 
 // A set-word at cells[i] whose value fused_set could take: a word or a value that stands for
-// itself, then an operator and a number.
+// itself, then an operator and a number as it stands or a word holding one.
 bool fused_set_at(const Cell* cells, int32_t i, int32_t end) {
   if (i + 3 >= end || !cells[i].is(Type::set_word) || !cells[i + 2].is(Type::word)) return false;
   Type first = cells[i + 1].type();
   if (first == Type::set_word || first == Type::paren || first == Type::block) return false;
-  const Cell* op = value_now(cells[i + 2]);
-  return op && op->is(Type::op) && number_now(cells[i + 3]);
+  const Cell* op = interp::resolved_value(cells[i + 2]);
+  return op && op->is(Type::op) && interp::number_operand(cells + i + 3);
 }
 
-// worth_engine over the cells of block from its head, within a budget of cells read; with loop,
-// worth_engine_loop.
-bool worth_engine_in(const Cell& block, int depth, int32_t& budget, bool loop) {
+// The cells of block from its head and of its literal blocks and parens, within a budget of cells
+// read (past it, both are taken as found); stops once a call is found.
+void scan_worth(const Cell& block, int depth, int32_t& budget, Worth& w) {
   int32_t end = block::length_total(block);
   int32_t head = series_head(block) < 0 ? 0 : series_head(block);
   const Cell* cells = block::cells(block);
-  for (int32_t i = head; i < end; ++i) {
-    if (--budget < 0) return true;
+  for (int32_t i = head; i < end && !w.calls; ++i) {
+    if (--budget < 0) {
+      w.calls = w.fused = true;
+      return;
+    }
     const Cell& c = cells[i];
     if (c.is(Type::word)) {
-      const Cell* v = value_now(c);
+      const Cell* v = interp::resolved_value(c);
       if (!v) continue;
-      if (v->is(Type::function) || v->is(Type::routine)) return true;
+      if (v->is(Type::function) || v->is(Type::routine)) w.calls = true;
       if (v->is(Type::native)) {
         Special k = special_of(*v);
-        if (k == Special::while_ || k == Special::loop_ || k == Special::repeat_) return true;
+        if (k == Special::while_ || k == Special::loop_ || k == Special::repeat_) w.calls = true;
       }
     } else if ((c.is(Type::block) || c.is(Type::paren)) && depth < 4) {
-      if (worth_engine_in(c, depth + 1, budget, loop)) return true;
-    } else if (loop && fused_set_at(cells, i, end)) {
-      return true;
+      scan_worth(c, depth + 1, budget, w);
+    } else if (!w.fused && fused_set_at(cells, i, end)) {
+      w.fused = true;
     }
   }
-  return false;
+}
+
+Worth worth(const Cell& block) {
+  Worth w;
+  int32_t budget = 512;
+  scan_worth(block, 0, budget, w);
+  return w;
 }
 
 }  // namespace
 
-bool worth_engine(const Cell& block) {
-  int32_t budget = 512;
-  return worth_engine_in(block, 0, budget, false);
-}
+bool worth_engine(const Cell& block) { return worth(block).calls; }
 
 bool worth_engine_loop(const Cell& block) {
-  int32_t budget = 512;
-  return worth_engine_in(block, 0, budget, true);
+  Worth w = worth(block);
+  return w.calls || w.fused;
 }
 
 Plan* plan_for_slow(const Cell& block) {
@@ -251,8 +251,9 @@ Plan* plan_for_slow(const Cell& block) {
   p->node = node;
   p->size = block::length_total(block);
   p->entries = new Entry[static_cast<size_t>(p->size)];
-  p->engine = worth_engine(block);
-  p->engine_loop = p->engine || worth_engine_loop(block);
+  Worth w = worth(block);
+  p->engine = w.calls;
+  p->engine_loop = w.calls || w.fused;
   plans[index] = p;
   b->spare = index + 1;
   return p;

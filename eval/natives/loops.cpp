@@ -3,6 +3,7 @@
 
 #include "core/error.hpp"
 #include "eval/interp.hpp"
+#include "eval/interp_steps.hpp"
 #include "eval/native_table.hpp"
 #include "eval/natives/support.hpp"
 #include "core/stack.hpp"
@@ -10,6 +11,21 @@
 #include "values/words/word.hpp"
 
 namespace vyn::natives {
+namespace {
+
+// while's condition, evaluated in the loop frame: one value and the integer steps after it
+// (`[i < 3]`: interp::lone_expression) stores that value in the result slot without the block
+// being opened.
+[[nodiscard]] inline Flow condition_here(const Cell& block) {
+  Cell value;
+  if (interp::lone_expression(block, &value)) {
+    *stack::arguments() = value;
+    return Flow::normal;
+  }
+  return interp::eval_block_here(block);
+}
+
+}  // namespace
 
 int64_t loop_count(const Cell& count) {
   if (count.is(Type::integer)) return count.int_value();
@@ -25,7 +41,7 @@ Flow while_(const Call& c) {
   open_loop(make_unset());
   for (;;) {
     stack::keep();
-    Flow f = branch_here(cond);
+    Flow f = condition_here(cond);
     if (f == Flow::break_ || f == Flow::continue_) fire(Err::throw_while_cond);
     if (f != Flow::normal) return f;
     if (!logic::result_true()) break;

@@ -6,26 +6,11 @@
 #include "core/cell.hpp"
 #include "eval/call.hpp"
 #include "core/flow.hpp"
-#include "core/stack.hpp"
-#include "eval/interp.hpp"
-#include "eval/interp_steps.hpp"
 
 namespace vyn::natives {
 
 // Evaluates the block; its value becomes the current call's result.
 [[nodiscard]] Flow do_block(const Cell& block);
-// Evaluates the block in the current call's frame (interp::eval_block_here). A block that is one
-// value and the integer steps after it (`[n]`, `[i < 3]`: interp::lone_expression) stores that
-// value in the result slot without being opened: while's condition. (The branches of if, unless
-// and either pay the test more often than they gain by it.)
-[[nodiscard]] inline Flow branch_here(const Cell& block) {
-  Cell value;
-  if (interp::lone_expression(block, &value)) {
-    *stack::arguments() = value;
-    return Flow::normal;
-  }
-  return interp::eval_block_here(block);
-}
 // One pass of a loop body inside the loop frame: break_ ends the loop (its value in the loop
 // frame's result slot), continue_ and normal go on; any other code is passed on.
 inline bool goes_on(Flow f) { return f == Flow::normal || f == Flow::continue_; }

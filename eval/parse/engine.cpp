@@ -283,6 +283,13 @@ R count_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& first) {
   return repeat(p, block, pos, n, m, true);
 }
 
+// skip: one item of the input.
+inline R skip_one(Parser& p) {
+  if (p.at_end()) return R::fail;
+  p.set_index(p.index() + 1);
+  return R::ok;
+}
+
 // The rarer keywords' rules stay out of line, so that the common ones (loops, skip, copy) do not
 // pay for their registers and stack on every call.
 R keyword_rule(Parser& p, const Cell& block, int32_t& pos, Key k, const Cell& key) {
@@ -293,10 +300,7 @@ R keyword_rule(Parser& p, const Cell& block, int32_t& pos, Key k, const Cell& ke
       return repeat(p, block, pos, min, max, k != Key::while_);
     }
     case Key::to: case Key::thru: need(block, pos, key); return to_thru(p, block, pos, k == Key::thru);
-    case Key::skip:
-      if (p.at_end()) return R::fail;
-      p.set_index(p.index() + 1);
-      return R::ok;
+    case Key::skip: return skip_one(p);
     case Key::end: return p.at_end() ? R::ok : R::fail;
     case Key::none: return R::ok;
     case Key::fail: return R::fail;
@@ -487,11 +491,7 @@ R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
 // Without a trace there are no events to tell: a keyword goes straight to its rule and a paren to
 // the evaluator; the rest takes the full step.
 inline R quiet_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
-  if (k == Key::skip) {
-    if (p.at_end()) return R::fail;
-    p.set_index(p.index() + 1);
-    return R::ok;
-  }
+  if (k == Key::skip) return skip_one(p);
   if (k == Key::copy || k == Key::set) {
     need(block, pos, v);
     return copy_or_set(p, block, pos, k == Key::copy);
