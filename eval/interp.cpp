@@ -196,14 +196,16 @@ namespace {
 
 // eval_expression after its first value: the operators that follow it.
 // With known, the first operator was found already (it is op).
+// With tried, that operator's integer step was tried already and failed.
 [[gnu::always_inline]] inline Flow lookahead(Cell code, int32_t& position, int32_t end, bool push, Cell* start,
-                                             bool known = false, Cell op = Cell{}) {
+                                             bool known = false, Cell op = Cell{}, bool tried = false) {
   Flow f;
   for (;;) {
     const Cell* at_op = known ? at(code, position) : infix_operator(code, position, end, &op);
     if (!at_op) break;
+    bool step_failed = known && tried;
     known = false;
-    if (integer_step(op, at_op, position, end, push ? start : stack::arguments())) continue;
+    if (!step_failed && integer_step(op, at_op, position, end, push ? start : stack::arguments())) continue;
     Cell name = *at(code, position++);
     if (trace::active) [[unlikely]] trace::fire(trace::fetch, code, position - 1, name, make_none());
     Cell left = push ? *start : *stack::arguments();
@@ -232,8 +234,89 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// Stores a set-word's value worked without its frame (below), when the word is in a context that
+// is not an object's: the value goes where the ordinary steps leave it, in the cell the frame held,
+// the one above it and, when not pushed, the result slot.
+[[gnu::always_inline]] inline bool store_quick(const Cell& sw, const Cell& value, bool push) {
+  NodeId ctx = word::context(sw);
+  int32_t index = word::index(sw);
+  if (!ctx || index < 0 || context::kind_of(ctx) == context::Kind::object) return false;
+  Cell* slots = context::values(ctx);
+  if (!slots) return false;
+  slots[index] = value;
+  Cell* t = stack::top();
+  t[0] = value;
+  t[1] = value;
+  stack::set_top(t + 1);
+  if (!push) *stack::arguments() = value;
+  return true;
+}
+
+// A set-word's last steps, its value pushed after it: the store and the frame's end. What the
+// value's evaluation called may have installed a tracer, which hears the store.
+[[gnu::always_inline]] inline Flow store_set(const Cell& sw, const Cell& code, int32_t position, bool push) {
+  if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, *stack::last_value(), sw);
+  word::set_from_arg();  // an unset! value raises script/need-value there
+  if (push) stack::unwind(); else stack::unwind_last();
+  return Flow::normal;
+}
+
+}  // namespace
+
 // The value expression runs in line here: a set-word takes no further call to reach it.
+// Its first value is read once: a word holding a callable is called from here. A plain value with
+// only integer steps after it (`total: total + 1`) is worked first, as the expression's steps work
+// it: nothing on the way can raise an error, allocate, poll or run code, so when the word can take
+// it at once the set-word's frame, which nothing could see, is left out. That is done only where
+// both stacks have room for what the ordinary steps push, so the limits trip at the same set-word.
+// Else the ordinary steps go on from the value so far.
 [[gnu::noinline]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push) {
+  if (position < end && !trace::active) {
+    const Cell* at_v = at(code, position);
+    Type t = at_v->type();
+    const Cell* first = at_v;
+    if (t == Type::word) {
+      first = resolved_value(*at_v);
+      if (first && in(callable_types, first->type())) {
+        const Cell w = *at_v;
+        const Cell callee = *first;
+        stack::mark_interp_native(&sw);
+        stack::push(sw);
+        Cell* start = stack::top();
+        ++position;
+        Flow f = callee.is(Type::function) ? eval_function_word_call(callee, w, code, position, end, true)
+                 : callee.is(Type::routine) ? eval_word_call(callee, w, code, position, end, true)
+                                            : eval_native_word_call(callee, w, code, position, end, true);
+        if (f != Flow::normal) return f;
+        f = lookahead(code, position, end, true, start);
+        return f == Flow::normal ? store_set(sw, code, position, push) : f;
+      }
+      if (first && in(not_plain_types, first->type())) first = nullptr;
+    } else if (t == Type::paren || t == Type::set_word || in(rare_types, t)) {
+      first = nullptr;
+    }
+    if (first && stack::top() + 2 < stack::state.end && stack::frames.top < stack::frames.end) {
+      Cell value = *first;
+      int32_t p = position + 1;
+      Cell op;
+      const Cell* o;
+      while ((o = infix_operator(code, p, end, &op)) && integer_step(op, o, p, end, &value)) {}
+      if (!o && !value.is(Type::unset) && store_quick(sw, value, push)) {
+        position = p;
+        return Flow::normal;
+      }
+      stack::mark_interp_native(&sw);
+      stack::push(sw);
+      Cell* start = stack::push(value);
+      position = p;
+      if (!o) return store_set(sw, code, position, push);
+      // the lookahead goes on from the operator whose integer step failed
+      Flow f = lookahead(code, position, end, true, start, true, op, true);
+      return f == Flow::normal ? store_set(sw, code, position, push) : f;
+    }
+  }
   stack::mark_interp_native(&sw);
   Cell* frame = stack::push(sw);
   if (trace::active) [[unlikely]] trace::fire(trace::push, code, position - 1, sw, make_none());
