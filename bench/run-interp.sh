@@ -6,8 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tasks="$root/../shared/bench/tasks"
 command -v lua5.4 >/dev/null || apt-get install -y -qq lua5.4 >/dev/null
-cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" --target vyn >/dev/null
+"$root/tools/build-release.sh" >/dev/null
 vyn="$root/build/release/vyn"
 python=/usr/bin/python3
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null; e=$(date +%s.%N); echo "$e - $s" | bc; }

@@ -224,7 +224,9 @@ struct InPlace {
 };
 
 // compare_keys over two cells of the block.
-int InPlace::compare(const Cell& a, const Cell& b, bool fold) const {
+// Out of line: taken into the sort loop (as a profile-guided build did), it cost that loop
+// registers, and the sort of 200k strings took 7% longer.
+[[gnu::noinline]] int InPlace::compare(const Cell& a, const Cell& b, bool fold) const {
   uint64_t p = prefix(a), q = prefix(b);
   if (p != q && p && q) return p < q ? -1 : 1;
   Key x = key(a), y = key(b);
