@@ -59,7 +59,12 @@ struct Parser {
 
   int32_t index() const { return series_head(*input); }
   void set_index(int32_t i) { set_series_head(*input, i); }
-  int32_t tail() const { return series::length_total(*input); }
+  // The input's length. Its unit is a power of two up to 16, so the shift is the count of its
+  // trailing zeros (the bit added makes a unit of 0 count as one byte, as SeriesBuffer::shift does).
+  int32_t tail() const {
+    const SeriesBuffer* b = buffer_of(series_node(*input));
+    return static_cast<int32_t>(b->tail >> (__builtin_ctz(b->unit() | 0x100) & 7));
+  }
   // The tail, or the /part limit on the outermost input.
   int32_t end() const {
     int32_t t = tail();
