@@ -509,7 +509,7 @@ R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
 
 // copy's or set's rule when it is some or any over a charset, taken without a trace as rule
 // would take it; c and n are the block's cells and length, read in place.
-inline bool quick_capture(Parser& p, const Cell* c, int32_t n, int32_t& pos, R& outcome) {
+[[gnu::always_inline]] inline bool quick_capture(Parser& p, const Cell* c, int32_t n, int32_t& pos, R& outcome) {
   if (p.tracing || p.kind != Kind::text || !c[pos].is(Type::word)) return false;
   Key k = keyword(p, c[pos]);
   if (k != Key::some && k != Key::any) return false;

@@ -50,12 +50,13 @@ struct Parser {
   uintptr_t stack_limit = 0;    // machine stack addresses below it are too deep (see grow)
   // Words met in the rules, by their symbol's low bits: the symbol and its keyword (none_word
   // for any other word). A symbol's canonical spelling never changes, so one look-up per word and
-  // parse call suffices.
+  // parse call suffices. An empty slot holds a symbol no word has (and were one to have it, the
+  // slot's answer, none_word, is still what a symbol interned after the keywords answers).
   struct Known {
-    uint32_t symbol;
-    uint8_t key;
+    uint32_t symbol = ~0u;
+    uint8_t key = 0;
   };
-  Known known[16] = {};
+  Known known[16];
 
   int32_t index() const { return series_head(*input); }
   void set_index(int32_t i) { set_series_head(*input, i); }
@@ -87,7 +88,7 @@ Key remember_keyword(Parser& p, const Cell& word);
 inline Key keyword(Parser& p, const Cell& word) {
   uint32_t sym = word::symbol(word);
   const Parser::Known& slot = p.known[sym & 15];
-  if (slot.symbol == sym && sym != 0) return static_cast<Key>(slot.key);
+  if (slot.symbol == sym) return static_cast<Key>(slot.key);
   return remember_keyword(p, word);
 }
 inline bool is_word(Parser& p, const Cell& v, Key k) { return v.is(Type::word) && keyword(p, v) == k; }
