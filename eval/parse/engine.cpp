@@ -40,21 +40,28 @@ struct Bits {
   const uint8_t* bytes;
   uint32_t limit;  // numbers below it are in the array
   bool beyond;     // whether the numbers past the array are members
-  bool has(uint32_t cp) const { return cp < limit ? bytes[cp >> 3] & (0x80u >> (cp & 7)) : beyond; }
 };
 
-// Where the characters from `from` on stop being members, at stop at most.
+// Where the characters from `from` on stop being members, at stop at most. A member's bit, 0x80 >>
+// (cp & 7) of its byte, is tested by shifting the byte left instead: one instruction fewer.
 template <class Unit>
 int32_t take_members(const uint8_t* data, int32_t from, int32_t stop, const Bits& set) {
   const Unit* at = reinterpret_cast<const Unit*>(data);
-  while (from < stop && set.has(at[from])) ++from;
+  for (; from < stop; ++from) {
+    uint32_t cp = at[from];
+    if (cp >= set.limit) {
+      if (!set.beyond) break;
+    } else if (!((set.bytes[cp >> 3] << (cp & 7)) & 0x80)) {
+      break;
+    }
+  }
   return from;
 }
 
 // The same over one-byte units: a bitset that covers every byte value needs no bound check.
 int32_t take_bytes(const uint8_t* at, int32_t from, int32_t stop, const Bits& set) {
   if (set.limit < 256) return take_members<uint8_t>(at, from, stop, set);
-  while (from < stop && (set.bytes[at[from] >> 3] & (0x80u >> (at[from] & 7)))) ++from;
+  while (from < stop && ((set.bytes[at[from] >> 3] << (at[from] & 7)) & 0x80)) ++from;
   return from;
 }
 
