@@ -63,8 +63,6 @@ Cell value_at(Parser& p, int32_t index) {
   return block::cells(*p.input)[index];
 }
 
-namespace {
-
 // A run of one-byte units (Latin-1 text, bytes) as a new series of the input's type, made as
 // series::push_copy_range makes it; start and count are within the input.
 Cell byte_piece(const Cell& input, int32_t start, int32_t count) {
@@ -82,8 +80,6 @@ Cell byte_piece(const Cell& input, int32_t start, int32_t count) {
   made.header |= input.header & Cell::flag_new_line;
   return made;
 }
-
-}  // namespace
 
 // Text and binary inputs copy as series::copy does with /part (start and count clamped to the
 // input), straight into a new series of the input's unit: no action dispatch for every capture.

@@ -539,8 +539,12 @@ R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
   pos = at;
   if (r == R::fail) return r;
   int32_t end = p.index() < start ? start : p.index();
-  // nothing allocates between making the value and setting the word
-  word::set(w, copy ? part_copy(p, start, end) : end > start ? value_at(p, start) : make_none());
+  // nothing allocates between making the value and setting the word; what the scan took lies
+  // within the input
+  if (copy && end > start && buffer_of(series_node(*p.input))->unit() == 1)
+    word::set(w, byte_piece(*p.input, start, end - start));
+  else
+    word::set(w, copy ? part_copy(p, start, end) : end > start ? value_at(p, start) : make_none());
   return r;
 }
 

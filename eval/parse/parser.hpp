@@ -132,6 +132,8 @@ R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy);
 R collect(Parser& p, const Cell& block, int32_t& pos);
 R keep(Parser& p, const Cell& block, int32_t& pos);
 Cell part_copy(Parser& p, int32_t from, int32_t to);
+// A run of one-byte units of the input (Latin-1 text, bytes), within it, as a new series.
+Cell byte_piece(const Cell& input, int32_t start, int32_t count);
 Cell value_at(Parser& p, int32_t index);  // the input's item as a value: char! for text
 
 // modify.cpp
