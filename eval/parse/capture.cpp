@@ -1,6 +1,7 @@
 // eval/parse/capture.cpp: collect and keep, and the values copy, set and keep take out of the input.
 #include <algorithm>
 
+#include "core/copy_bytes.hpp"
 #include "core/error.hpp"
 #include "eval/dispatch.hpp"
 #include "eval/front_ends.hpp"
@@ -62,16 +63,36 @@ Cell value_at(Parser& p, int32_t index) {
   return block::cells(*p.input)[index];
 }
 
+// A run of one-byte units (Latin-1 text, bytes) as a new series of the input's type, made as
+// series::push_copy_range makes it; start and count are within the input.
+Cell byte_piece(const Cell& input, int32_t start, int32_t count) {
+  NodeId from_node = series_node(input);
+  uint32_t bytes = static_cast<uint32_t>(count);
+  NodeId node = alloc::new_bytes(bytes);
+  SeriesBuffer* from = buffer_of(from_node);
+  SeriesBuffer* to = buffer_of(node);
+  to->flags = (from->flags & ~(SeriesBuffer::big | SeriesBuffer::malloced | SeriesBuffer::mark |
+                               SeriesBuffer::owned | SeriesBuffer::middle)) |
+              (to->flags & SeriesBuffer::big);
+  copy_bytes(to->data(), from->data() + start, bytes);
+  to->tail = bytes;
+  Cell made = make_series(input.type(), node);
+  made.header |= input.header & Cell::flag_new_line;
+  return made;
+}
+
 // Text and binary inputs copy as series::copy does with /part (start and count clamped to the
 // input), straight into a new series of the input's unit: no action dispatch for every capture.
 // The new series is held by nothing while it is made, so its cell needs no stack slot.
 Cell part_copy(Parser& p, int32_t from, int32_t to) {
   if (p.kind != Kind::items) {
+    const SeriesBuffer* b = buffer_of(series_node(*p.input));
     int32_t total = p.tail();
     int32_t start = from < 0 ? 0 : from > total ? total : from;
-    int64_t count = std::min<int64_t>(int64_t{to} - from, total - start);
+    int32_t count = static_cast<int32_t>(std::min<int64_t>(int64_t{to} - from, total - start));
+    if (b->unit() <= 1) return byte_piece(*p.input, start, count);
     Cell result;
-    return *series::push_copy_range(*p.input, start, static_cast<int32_t>(count), &result);
+    return *series::push_copy_range(*p.input, start, count, &result);
   }
   stack::Mark mark;
   Cell* src = stack::push(*p.input);

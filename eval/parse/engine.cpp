@@ -40,47 +40,76 @@ struct Bits {
   const uint8_t* bytes;
   uint32_t limit;  // numbers below it are in the array
   bool beyond;     // whether the numbers past the array are members
-  bool has(uint32_t cp) const { return cp < limit ? bytes[cp >> 3] & (0x80u >> (cp & 7)) : beyond; }
 };
 
-// Where the characters from `from` on stop being members, at stop at most.
+// Where the characters from `from` on stop being members, at stop at most. A member's bit, 0x80 >>
+// (cp & 7) of its byte, is tested by shifting the byte left instead: one instruction fewer.
 template <class Unit>
 int32_t take_members(const uint8_t* data, int32_t from, int32_t stop, const Bits& set) {
   const Unit* at = reinterpret_cast<const Unit*>(data);
-  while (from < stop && set.has(at[from])) ++from;
+  for (; from < stop; ++from) {
+    uint32_t cp = at[from];
+    if (cp >= set.limit) {
+      if (!set.beyond) break;
+    } else if (!((set.bytes[cp >> 3] << (cp & 7)) & 0x80)) {
+      break;
+    }
+  }
   return from;
 }
 
-// The bitset a rule element is, or holds as a plain word's value; false for anything else.
-bool bitset_rule(Parser& p, const Cell& element, Cell& bitset) {
-  bitset = element;
+// The same over one-byte units: a bitset that covers every byte value needs no bound check.
+int32_t take_bytes(const uint8_t* at, int32_t from, int32_t stop, const Bits& set) {
+  if (set.limit < 256) return take_members<uint8_t>(at, from, stop, set);
+  while (from < stop && ((set.bytes[at[from] >> 3] << (at[from] & 7)) & 0x80)) ++from;
+  return from;
+}
+
+// The bitset a rule element is, or holds as a plain word's value; null for anything else. Read in
+// place: good until the next allocation.
+inline const Cell* bitset_rule(Parser& p, const Cell& element) {
+  const Cell* v = &element;
   if (element.is(Type::word)) {
-    if (keyword(p, element) != Key::none_word) return false;
-    bitset = *word::value_cell(element);
+    if (keyword(p, element) != Key::none_word) return nullptr;
+    v = word::value_cell(element);
   }
-  return bitset.is(Type::bitset);
+  return v->is(Type::bitset) ? v : nullptr;
+}
+
+// Takes the members of the bitset from the text input's index, max at most (-1: no bound), and
+// answers how many were taken. Never allocates.
+inline int32_t take_run(Parser& p, NodeId bits, int32_t max) {
+  SeriesBuffer* b = buffer_of(bits);
+  Bits set{b->data(), b->tail * 8, (b->flags & bitset::complemented) != 0};
+  SeriesBuffer* text = buffer_of(series_node(*p.input));
+  uint32_t unit = unicode::checked_unit(text);
+  int32_t tail = static_cast<int32_t>(text->tail >> (unit >> 1));
+  int32_t from = p.index(), stop = p.depth == 0 && p.limit >= 0 && p.limit < tail ? p.limit : tail;
+  if (max >= 0 && int64_t{from} + max < stop) stop = from + max;
+  int32_t to = unit == 1 ? take_bytes(text->data(), from, stop, set)
+             : unit == 2 ? take_members<uint16_t>(text->data(), from, stop, set)
+                         : take_members<uint32_t>(text->data(), from, stop, set);
+  if (to > from) p.set_index(to);
+  return to - from;
+}
+
+// Whether n more cells fit: what grow(n) then grow(-n) would check.
+inline void room(Parser& p, int n) {
+  char here;
+  if (p.cells + n > max_cells || reinterpret_cast<uintptr_t>(&here) < p.stack_limit) too_deep();
 }
 
 // A repeated bitset over text, without a trace: the characters are taken in one loop, as many as
-// the rule would take one at a time, and the outcome is the one the rule-by-rule loop gives.
-bool repeat_bitset(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, R& outcome) {
-  Cell bitset;
-  if (p.tracing || p.kind != Kind::text ||
-      !bitset_rule(p, element(block, end), bitset))
-    return false;
-  NodeId bits = series_node(bitset);
-  Bits set{buffer_of(bits)->data(), static_cast<uint32_t>(bitset::byte_count(bits)) * 8, bitset::is_complemented(bits)};
-  SeriesBuffer* text = buffer_of(series_node(*p.input));
-  int32_t from = p.index(), stop = p.end();
-  if (max >= 0 && int64_t{from} + max < stop) stop = from + max;
-  int32_t to = from;
-  switch (unicode::checked_unit(text)) {
-    case 1: to = take_members<uint8_t>(text->data(), from, stop, set); break;
-    case 2: to = take_members<uint16_t>(text->data(), from, stop, set); break;
-    default: to = take_members<uint32_t>(text->data(), from, stop, set); break;
-  }
-  if (to > from) p.set_index(to);
-  outcome = to - from >= min ? R::ok : R::fail;
+// the rule would take one at a time, and the outcome is the one the rule-by-rule loop gives. c and
+// n are the rule block's cells and length, read in place; end is at the loop's rule and goes past
+// it. held: the cells the loop's state (and any state around it not counted yet) would take.
+inline bool charset_loop(Parser& p, const Cell* c, int32_t n, int32_t& end, int32_t min, int32_t max,
+                         int held, R& outcome) {
+  if (end >= n) return false;
+  const Cell* bits = bitset_rule(p, c[end]);
+  if (!bits) return false;
+  room(p, held);
+  outcome = take_run(p, series_node(*bits), max) >= min ? R::ok : R::fail;
   ++end;
   return true;
 }
@@ -158,10 +187,7 @@ R sub_rule(Parser& p, const Cell& block, int32_t& pos, LoopBlock& held) {
 // loop's state is counted while the bitset takes its characters, as the loop would count it.
 inline bool quick_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, R& outcome) {
   if (p.tracing || p.kind != Kind::text) return false;
-  grow(p, state_cells);
-  bool taken = repeat_bitset(p, block, end, min, max, outcome);
-  grow(p, -state_cells);
-  return taken;
+  return charset_loop(p, block::cells(block), block_end(block), end, min, max, state_cells, outcome);
 }
 
 [[gnu::noinline]] R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
@@ -488,13 +514,47 @@ R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
   }
 }
 
+// copy's or set's rule when it is some or any over a charset, taken without a trace as rule
+// would take it; c and n are the block's cells and length, read in place.
+[[gnu::always_inline]] inline bool quick_capture(Parser& p, const Cell* c, int32_t n, int32_t& pos, R& outcome) {
+  if (p.tracing || p.kind != Kind::text || !c[pos].is(Type::word)) return false;
+  Key k = keyword(p, c[pos]);
+  if (k != Key::some && k != Key::any) return false;
+  int32_t at = pos + 1;
+  if (!charset_loop(p, c, n, at, k == Key::some ? 1 : 0, -1, 2 * state_cells, outcome)) return false;
+  pos = at;
+  return true;
+}
+
+// copy or set over such a loop, taken in the block's loop itself; any other shape, and every
+// error, is copy_or_set's.
+[[gnu::always_inline]] inline R quick_copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
+  const Cell* c = block::cells(block);  // read in place until the copy is made
+  int32_t n = block_end(block), at = pos + 1;
+  if (at >= n || !c[pos].is(Type::word)) return copy_or_set(p, block, pos, copy);
+  Cell w = c[pos];
+  int32_t start = p.index();
+  R r;
+  if (!quick_capture(p, c, n, at, r)) return copy_or_set(p, block, pos, copy);
+  pos = at;
+  if (r == R::fail) return r;
+  int32_t end = p.index() < start ? start : p.index();
+  // nothing allocates between making the value and setting the word; what the scan took lies
+  // within the input
+  if (copy && end > start && buffer_of(series_node(*p.input))->unit() == 1)
+    word::set(w, byte_piece(*p.input, start, end - start));
+  else
+    word::set(w, copy ? part_copy(p, start, end) : end > start ? value_at(p, start) : make_none());
+  return r;
+}
+
 // Without a trace there are no events to tell: a keyword goes straight to its rule and a paren to
 // the evaluator; the rest takes the full step.
 inline R quiet_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
   if (k == Key::skip) return skip_one(p);
   if (k == Key::copy || k == Key::set) {
     need(block, pos, v);
-    return copy_or_set(p, block, pos, k == Key::copy);
+    return quick_copy_or_set(p, block, pos, k == Key::copy);
   }
   if (k != Key::none_word) return keyword_rule(p, block, pos, k, v);
   if (v.is(Type::paren)) {
@@ -534,13 +594,18 @@ R rule(Parser& p, const Cell& block, int32_t& pos) { return governed_rule(p, blo
 // copy and set sit beside the rules, so that the rule they govern is taken in line.
 // The keyword before pos is read again only for an error (nothing ran since it was fetched).
 R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
-  Cell w = element(block, pos);
-  if (!w.is(Type::word)) fire(Err::script_parse_end, {element(block, pos - 1)});
-  if (++pos >= block_end(block)) parse_end(element(block, pos - 2));
+  const Cell* c = block::cells(block);  // read in place until the rule runs
+  int32_t n = block_end(block);
+  Cell w = c[pos];
+  if (!w.is(Type::word)) fire(Err::script_parse_end, {c[pos - 1]});
+  if (++pos >= n) parse_end(c[pos - 2]);
   int32_t start = p.index();
-  grow(p, state_cells);
-  R r = governed_rule(p, block, pos);
-  grow(p, -state_cells);
+  R r;
+  if (!quick_capture(p, c, n, pos, r)) {
+    grow(p, state_cells);
+    r = governed_rule(p, block, pos);
+    grow(p, -state_cells);
+  }
   if (r != R::ok && r != R::brk) return r;
   int32_t end = p.index() < start ? start : p.index();
   // nothing allocates between making the value and setting the word

@@ -83,7 +83,7 @@ namespace vyn::natives {
 Flow parse_(const Call& c) {
   using Ref = Refs<Native::parse>;
   parse::Parser p;
-  char floor;
+  char floor = 0;
   p.stack_limit = parse::stack_limit(&floor);
   Cell* base = stack::top();
   p.input = stack::push(c.args[0]);

@@ -50,16 +50,22 @@ struct Parser {
   uintptr_t stack_limit = 0;    // machine stack addresses below it are too deep (see grow)
   // Words met in the rules, by their symbol's low bits: the symbol and its keyword (none_word
   // for any other word). A symbol's canonical spelling never changes, so one look-up per word and
-  // parse call suffices.
+  // parse call suffices. An empty slot holds a symbol no word has (and were one to have it, the
+  // slot's answer, none_word, is still what a symbol interned after the keywords answers).
   struct Known {
-    uint32_t symbol;
-    uint8_t key;
+    uint32_t symbol = ~0u;
+    uint8_t key = 0;
   };
-  Known known[16] = {};
+  Known known[16];
 
   int32_t index() const { return series_head(*input); }
   void set_index(int32_t i) { set_series_head(*input, i); }
-  int32_t tail() const { return series::length_total(*input); }
+  // The input's length. Its unit is a power of two up to 16, so the shift is the count of its
+  // trailing zeros (the bit added makes a unit of 0 count as one byte, as SeriesBuffer::shift does).
+  int32_t tail() const {
+    const SeriesBuffer* b = buffer_of(series_node(*input));
+    return static_cast<int32_t>(b->tail >> (__builtin_ctz(b->unit() | 0x100) & 7));
+  }
   // The tail, or the /part limit on the outermost input.
   int32_t end() const {
     int32_t t = tail();
@@ -82,7 +88,7 @@ Key remember_keyword(Parser& p, const Cell& word);
 inline Key keyword(Parser& p, const Cell& word) {
   uint32_t sym = word::symbol(word);
   const Parser::Known& slot = p.known[sym & 15];
-  if (slot.symbol == sym && sym != 0) return static_cast<Key>(slot.key);
+  if (slot.symbol == sym) return static_cast<Key>(slot.key);
   return remember_keyword(p, word);
 }
 inline bool is_word(Parser& p, const Cell& v, Key k) { return v.is(Type::word) && keyword(p, v) == k; }
@@ -126,6 +132,8 @@ R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy);
 R collect(Parser& p, const Cell& block, int32_t& pos);
 R keep(Parser& p, const Cell& block, int32_t& pos);
 Cell part_copy(Parser& p, int32_t from, int32_t to);
+// A run of one-byte units of the input (Latin-1 text, bytes), within it, as a new series.
+Cell byte_piece(const Cell& input, int32_t start, int32_t count);
 Cell value_at(Parser& p, int32_t index);  // the input's item as a value: char! for text
 
 // modify.cpp
