@@ -191,7 +191,7 @@ Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result,
   uint32_t elem = type == Type::vector ? static_cast<uint32_t>(vector::elem_type(source)) : 0;
   uint32_t shift = buffer_of(from_node)->shift();
   uint32_t bytes = static_cast<uint32_t>(count) << shift;
-  *result = make_unset();
+  if (result != &source) *result = make_unset();  // a source in the result slot keeps itself alive
   NodeId node = alloc::new_bytes(bytes_for(bytes));
   SeriesBuffer* from = buffer_of(from_node);
   SeriesBuffer* to = buffer_of(node);
@@ -215,6 +215,14 @@ uint32_t with_room(uint32_t bytes) { return (bytes + 15) & ~15u; }
 
 Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result) {
   return copy_range(source, index, count, result, exact);
+}
+
+Cell* copy_in_place(Cell* s, bool room) {
+  int32_t total = length_total(*s);
+  int32_t start = series_head(*s);
+  if (start > total) start = total;
+  if (start < 0) start = 0;
+  return copy_range(*s, start, total - start, s, room ? with_room : exact);
 }
 
 namespace {

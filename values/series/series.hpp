@@ -30,5 +30,9 @@ int32_t part_count(const Cell& s, const Cell& part);
 // A new series of the source's type and unit holding count units from index, into result (which
 // must be rooted); copy/part's road. May allocate; the source is read through its node afterwards.
 Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result);
+// Replaces the one-buffer series in s (rooted) by a new one of its units from the head, as a
+// plain copy makes it; with room, rounded up to 16 bytes, as the copy action leaves it for
+// appending. Answers s.
+Cell* copy_in_place(Cell* s, bool room);
 
 }  // namespace vyn::series
