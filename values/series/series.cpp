@@ -380,16 +380,6 @@ Cell* move(Cell* origin, Cell* target, Cell* part) {
 
 }  // namespace
 
-bool is_cell_series(Type t) {
-  return t == Type::block || t == Type::paren || t == Type::hash || t == Type::path ||
-         t == Type::lit_path || t == Type::set_path || t == Type::get_path;
-}
-
-bool is_char_series(Type t) {
-  return t == Type::string || t == Type::file || t == Type::url || t == Type::tag ||
-         t == Type::email || t == Type::ref;
-}
-
 bool skip_checked(Cell& s, int32_t n) {
   int32_t pos = series_head(s) + n;
   bool past = pos >= length_total(s);

@@ -14,8 +14,15 @@ inline int32_t length_total(const Cell& s) {
   return static_cast<int32_t>(b->tail >> b->shift());
 }
 inline bool at_tail(const Cell& s) { return series_head(s) >= length_total(s); }
-bool is_cell_series(Type t);
-bool is_char_series(Type t);
+// In line: the loops over series (foreach, split, the map's keys) ask at every step.
+inline bool is_cell_series(Type t) {
+  return t == Type::block || t == Type::paren || t == Type::hash || t == Type::path ||
+         t == Type::lit_path || t == Type::set_path || t == Type::get_path;
+}
+inline bool is_char_series(Type t) {
+  return t == Type::string || t == Type::file || t == Type::url || t == Type::tag ||
+         t == Type::email || t == Type::ref;
+}
 
 bool skip_checked(Cell& s, int32_t n);
 // Units from the head (from 0 with from_start) to the tail; a head past the tail is clamped.
