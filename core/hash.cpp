@@ -179,18 +179,6 @@ uint32_t value(const Cell& v, bool case_sensitive) {
   }
 }
 
-bool pointer_keyed_q(Type t) {
-  switch (t) {
-    case Type::block: case Type::paren: case Type::native: case Type::action: case Type::op:
-    case Type::function: case Type::path: case Type::lit_path: case Type::set_path:
-    case Type::get_path: case Type::object: case Type::error: case Type::hash: case Type::map:
-    case Type::port: case Type::image: case Type::event:
-      return true;
-    default:
-      return false;
-  }
-}
-
 uint32_t next_pow2(uint32_t n) {
   n -= 1;
   n |= n >> 1;

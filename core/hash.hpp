@@ -92,7 +92,17 @@ uint32_t value(const Cell& v, bool case_sensitive);
 
 // Whether values of the type hash or compare by a node, so that their hashes go stale when the
 // collector moves nodes.
-bool pointer_keyed_q(Type t);
+inline bool pointer_keyed_q(Type t) {
+  switch (t) {
+    case Type::block: case Type::paren: case Type::native: case Type::action: case Type::op:
+    case Type::function: case Type::path: case Type::lit_path: case Type::set_path:
+    case Type::get_path: case Type::object: case Type::error: case Type::hash: case Type::map:
+    case Type::port: case Type::image: case Type::event:
+      return true;
+    default:
+      return false;
+  }
+}
 inline bool pointer_keyed_q(const Cell& v) { return pointer_keyed_q(v.type()); }
 
 // The smallest power of two >= n; 0 for 0.

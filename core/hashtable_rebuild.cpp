@@ -56,7 +56,8 @@ Indexed indexed_positions(NodeId table) {
   Slots sl = slots_of(table);
   Indexed out{std::vector<uint64_t>((cells + 63) / 64), std::vector<uint32_t>(cells), {}};
   if (sl.wide()) out.tags.resize(cells);
-  for (uint32_t i = 0; i < static_cast<uint32_t>(record(table)->buckets); ++i) {
+  uint32_t buckets = static_cast<uint32_t>(record(table)->buckets);  // nothing here allocates
+  for (uint32_t i = 0; i < buckets; ++i) {
     if (sl.flag(i) != live) continue;
     uint32_t p = static_cast<uint32_t>(sl.at(i).key);
     if (p >= cells) continue;

@@ -8,10 +8,12 @@
 #include "core/error.hpp"
 #include "eval/dispatch.hpp"
 #include "values/frames.hpp"
+#include "values/maps/map.hpp"
 #include "core/stack.hpp"
 #include "values/objects/error_args.hpp"
 #include "values/registry.hpp"
 #include "values/series/series.hpp"
+#include "values/text/string_actions.hpp"
 #include "values/text/string_storage.hpp"
 
 namespace vyn::actions {
@@ -146,6 +148,11 @@ int32_t dup_count(const Call& c, int dup) {
 template <Action A>
 void append_insert(const Call& c) {
   using Ref = Refs<A>;
+  // append of an integer to a string, plain: the text entry's own road, without the steps below
+  if (A == Action::append && c.plain() && c.args[0].is(Type::string) && c.args[1].is(Type::integer)) {
+    string::append_integer(c.args, c.args[1], -1, true);
+    return;
+  }
   int32_t count = -1;
   int32_t dup = dup_count(c, Ref::dup);
   if (c.has(Ref::part)) {
@@ -170,9 +177,26 @@ void change(const Call& c) {
   answer(c, get<A>(c.args)(c.args, c.args + 1, count, c.has(Ref::only), dup));
 }
 
+// The one-buffer series whose copy is series!'s own.
+bool units_copied(Type t) {
+  switch (t) {
+    case Type::string: case Type::file: case Type::url: case Type::tag: case Type::email:
+    case Type::ref: case Type::binary:
+      return registry::raw_entry(t, Action::copy) == registry::raw_entry(Type::series, Action::copy);
+    default:
+      return false;
+  }
+}
+
 template <Action A>
 void copy(const Call& c) {
   using Ref = Refs<A>;
+  // A plain copy of a value whose type takes series!'s copy (text, bytes) is made in the result
+  // slot without the steps below: the source stays there, alive, until its copy replaces it.
+  if (c.plain() && units_copied(c.args[0].type())) {
+    series::copy_in_place(c.args, true);
+    return;
+  }
   Cell* types = c.ref(Ref::types);
   if (types && !types->is(Type::datatype) && !types->is(Type::typeset))
     fire(Err::script_expect_arg, {stack::get_call(), make_datatype(types->type()), word_arg("kind")});
@@ -187,6 +211,9 @@ template <Action A>
 void find_select(const Call& c) {
   using Ref = Refs<A>;
   static constexpr FindOptions plain;  // a plain call's: every refinement off, nothing to fill in
+  if constexpr (A == Action::select) {
+    if (c.plain() && c.args[0].is(Type::map)) return map::select_from_call(c.args);
+  }
   if (c.plain()) return answer(c, get<A>(c.args)(c.args, c.args + 1, plain));
   FindOptions o{.part = c.ref(Ref::part), .only = c.has(Ref::only), .case_ = c.has(Ref::case_),
                 .same = c.has(Ref::same), .any = c.has(Ref::any), .with = c.ref(Ref::with),
@@ -222,6 +249,9 @@ void poke(const Call& c) {
 // put and modify: three arguments and /case.
 template <Action A>
 void put_like(const Call& c) {
+  if (A == Action::put && c.args[0].is(Type::map)) {  // the map's entry, without the dispatch
+    return map::put_from_call(c.args, c.has(Refs<A>::case_));
+  }
   answer(c, get<A>(c.args)(c.args, c.args + 1, c.args + 2, c.has(Refs<A>::case_)));
 }
 

@@ -6,6 +6,7 @@
 #include "core/hashtable.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
+#include "values/series/series.hpp"
 #include "core/compare_ops.hpp"
 #include "values/maps/map_entries.hpp"
 #include "values/registry.hpp"
@@ -22,17 +23,6 @@ bool copied_key(Type t) {
     default:
       return false;
   }
-}
-
-// Replaces a series held on the value stack by a fresh copy of it from its head: by its own copy
-// entry, or series!'s, which copies the units of any one-buffer series.
-void copy_in_place(Cell* series) {
-  auto copy = registry::entry<Action::copy>(series->type());
-  if (!copy) copy = registry::entry<Action::copy>(Type::series);
-  stack::Mark mark;
-  Cell* result = stack::push_unset();
-  Cell copied = *copy(series, result, nullptr, false, nullptr);
-  *series = copied;
 }
 
 // Appends key (normalised, on the value stack) with an unset! value and indexes it under hash, the
@@ -80,7 +70,7 @@ void normalise(Cell* key, const Cell& path) {
     return;
   }
   key->set_new_line(false);
-  if (copied_key(t)) copy_in_place(key);
+  if (copied_key(t)) series::copy_in_place(key, false);  // a key is never added to: no room kept
 }
 
 void store(const Cell& m, Cell* key, const Cell& value, int op, const Cell& path) {
@@ -100,7 +90,7 @@ Cell* push_key_out(const Cell& key, bool as_word) {
   Cell* out = stack::push(key);
   out->set_new_line(false);
   if (as_word && out->is(Type::set_word)) out->set_type(Type::word);
-  if (copied_key(out->type())) copy_in_place(out);
+  if (copied_key(out->type())) series::copy_in_place(out, true);  // the script may add to it
   return out;
 }
 

@@ -35,6 +35,12 @@ Cell* extend(Cell* map, Cell* spec, bool case_);
 // the pair. Answers false, setting nothing, when no present entry is left.
 bool foreach_step(const Cell& words, const Cell& map, int32_t& position);
 
+// The action front ends' roads into the map, without the dispatch: select without refinements
+// turns args[0] (the map) into the value stored under args[1], or none, and never allocates; put
+// stores args[2] under args[1] (compared case-sensitively with case_) and answers it in args[0].
+void select_from_call(Cell* args);
+void put_from_call(Cell* args, bool case_);
+
 // While one lives, path steps into maps look keys up case-sensitively (get/case and set/case on a
 // path); the previous setting comes back when it ends.
 class CasePaths {

@@ -77,6 +77,13 @@ Cell* select(Cell* series, Cell* value, const FindOptions& o) {
   return push_value(*series, *value, lookup_op(o.case_, o.same));
 }
 
+void select_from_call(Cell* args) {
+  static constexpr Cell none{static_cast<uint32_t>(Type::none_), 0, 0, 0};
+  uint32_t hash;
+  const Cell* found = hashtable::find_unique(table_node(args[0]), args[1], cmp::equal, hash);  // the key cell
+  args[0] = found && found[1].header != 0 ? found[1] : none;
+}
+
 Cell* find(Cell* series, Cell* value, const FindOptions& o) {
   int32_t p = find_key(*series, *value, lookup_op(o.case_, o.same));
   if (p < 0 || !present(*series, p)) return stack::push(make_none());
@@ -87,6 +94,11 @@ Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
   Cell* k = stack::push(*key);
   store(*series, k, *value, lookup_op(case_, false), make_none());
   return value;
+}
+
+void put_from_call(Cell* args, bool case_) {
+  put(args, args + 1, args + 2, case_);
+  args[0] = args[2];
 }
 
 // Removal compares letter case: only the very key goes.

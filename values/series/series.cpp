@@ -182,8 +182,25 @@ inline void store_whole(Cell* to, const Cell& c) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
 }
 
-// bytes_for: the room the new buffer gets for the units copied.
-Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result, uint32_t (*bytes_for)(uint32_t)) {
+// The new buffer's room for bytes copied: exact (the allocator rounds text to 8), or with_room, a
+// multiple of 16, the copy action's. A copy is often made to be added to (append copy "key" n),
+// where the pieces of a split or a parse stay exact.
+constexpr uint32_t exact = 1, with_room = 16;
+
+// Up to eight bytes by one load and store, when both buffers have that much room from the
+// places copied (the bytes past the count land in the new buffer's free room): most copies are
+// short texts, and copy_bytes takes a branch and a store per byte under four.
+inline void copy_units(SeriesBuffer* to, SeriesBuffer* from, uint32_t offset, uint32_t bytes) {
+  if (bytes <= 8 && from->size - offset >= 8 && to->size >= 8) {
+    uint64_t w;
+    std::memcpy(&w, from->data() + offset, 8);
+    std::memcpy(to->data(), &w, 8);
+  } else {
+    copy_bytes(to->data(), from->data() + offset, bytes);
+  }
+}
+
+Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result, uint32_t round) {
   // what the new cell takes from the source, read before the allocation may move it
   Type type = source.type();
   NodeId from_node = series_node(source);
@@ -191,14 +208,14 @@ Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result,
   uint32_t elem = type == Type::vector ? static_cast<uint32_t>(vector::elem_type(source)) : 0;
   uint32_t shift = buffer_of(from_node)->shift();
   uint32_t bytes = static_cast<uint32_t>(count) << shift;
-  *result = make_unset();
-  NodeId node = alloc::new_bytes(bytes_for(bytes));
+  if (result != &source) *result = make_unset();  // a source in the result slot keeps itself alive
+  NodeId node = alloc::new_bytes((bytes + round - 1) & ~(round - 1));
   SeriesBuffer* from = buffer_of(from_node);
   SeriesBuffer* to = buffer_of(node);
   to->flags = (from->flags & ~(SeriesBuffer::big | SeriesBuffer::malloced | SeriesBuffer::mark |
                                SeriesBuffer::owned | SeriesBuffer::middle)) |
               (to->flags & SeriesBuffer::big);
-  copy_bytes(to->data(), from->data() + (static_cast<uint32_t>(index) << shift), bytes);
+  copy_units(to, from, static_cast<uint32_t>(index) << shift, bytes);
   to->tail = bytes;
   Cell made = make_series(type, node, 0, elem);
   made.header |= new_line;
@@ -206,15 +223,18 @@ Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result,
   return result;
 }
 
-uint32_t exact(uint32_t bytes) { return bytes; }
-// The copy action's: a copy is often made to be added to (append copy "key" n), so it keeps room
-// to a multiple of 16 bytes, where the pieces of a split or a parse rounds to 8.
-uint32_t with_room(uint32_t bytes) { return (bytes + 15) & ~15u; }
-
 }  // namespace
 
 Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result) {
   return copy_range(source, index, count, result, exact);
+}
+
+Cell* copy_in_place(Cell* s, bool room) {
+  int32_t total = length_total(*s);
+  int32_t start = series_head(*s);
+  if (start > total) start = total;
+  if (start < 0) start = 0;
+  return copy_range(*s, start, total - start, s, room ? with_room : exact);
 }
 
 namespace {
@@ -371,16 +391,6 @@ Cell* move(Cell* origin, Cell* target, Cell* part) {
 }
 
 }  // namespace
-
-bool is_cell_series(Type t) {
-  return t == Type::block || t == Type::paren || t == Type::hash || t == Type::path ||
-         t == Type::lit_path || t == Type::set_path || t == Type::get_path;
-}
-
-bool is_char_series(Type t) {
-  return t == Type::string || t == Type::file || t == Type::url || t == Type::tag ||
-         t == Type::email || t == Type::ref;
-}
 
 bool skip_checked(Cell& s, int32_t n) {
   int32_t pos = series_head(s) + n;

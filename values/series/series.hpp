@@ -14,8 +14,15 @@ inline int32_t length_total(const Cell& s) {
   return static_cast<int32_t>(b->tail >> b->shift());
 }
 inline bool at_tail(const Cell& s) { return series_head(s) >= length_total(s); }
-bool is_cell_series(Type t);
-bool is_char_series(Type t);
+// In line: the loops over series (foreach, split, the map's keys) ask at every step.
+inline bool is_cell_series(Type t) {
+  return t == Type::block || t == Type::paren || t == Type::hash || t == Type::path ||
+         t == Type::lit_path || t == Type::set_path || t == Type::get_path;
+}
+inline bool is_char_series(Type t) {
+  return t == Type::string || t == Type::file || t == Type::url || t == Type::tag ||
+         t == Type::email || t == Type::ref;
+}
 
 bool skip_checked(Cell& s, int32_t n);
 // Units from the head (from 0 with from_start) to the tail; a head past the tail is clamped.
@@ -30,5 +37,9 @@ int32_t part_count(const Cell& s, const Cell& part);
 // A new series of the source's type and unit holding count units from index, into result (which
 // must be rooted); copy/part's road. May allocate; the source is read through its node afterwards.
 Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result);
+// Replaces the one-buffer series in s (rooted) by a new one of its units from the head, as a
+// plain copy makes it; with room, rounded up to 16 bytes, as the copy action leaves it for
+// appending. Answers s.
+Cell* copy_in_place(Cell* s, bool room);
 
 }  // namespace vyn::series

@@ -35,6 +35,10 @@ Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all,
 // string use it.
 Cell* append_value(Cell* series, Cell* value, int32_t part, bool only, int32_t dup, bool is_append,
                    bool notify);
+// An integer! appended once to a text (not a symbol!), at most part characters of it when part
+// is 0 or more: its decimal text goes straight to the tail, without the string that forming it
+// on its own would make. Answers series.
+Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify);
 
 // ---- shared routines
 

@@ -132,31 +132,6 @@ void write_over(Cell* series, int32_t at, int32_t replaced, const Cell* ch, Sour
   if (n < replaced) remove_part(*series, static_cast<uint32_t>(at + n), static_cast<uint32_t>(replaced - n));
 }
 
-// An integer! appended once: its decimal text goes straight to the tail, without the string that
-// forming it on its own would make.
-Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify) {
-  integer::Decimal d = integer::form_decimal(value.int_value());
-  std::string_view text = d.view().substr(0, part >= 0 ? static_cast<size_t>(part) : std::string_view::npos);
-  // A text of one byte per unit, with room at its tail and no owner to tell, takes the digits in
-  // place: the number's digits are ASCII, so neither a widening nor a growth can happen.
-  SeriesBuffer* b = buffer_of(series_node(*series));
-  if (b->unit() == 1 && !(b->flags & SeriesBuffer::owned) && b->tail + text.size() <= b->size &&
-      b->tail + text.size() <= largest_text) [[likely]] {
-    copy_bytes(b->tail_ptr(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    b->tail += static_cast<uint32_t>(text.size());
-    if (series_head(*series) != 0) set_series_head(*series, 0);  // the caller copies the cell out at once
-    return series;
-  }
-  int32_t at = length_total(*series);
-  int32_t n = static_cast<int32_t>(text.size());
-  check_size(series, static_cast<uint32_t>(n), 1);
-  bool owned = notify && ownership::before(*series, Action::append, at, n);
-  append_latin1(*series, text);
-  if (owned) ownership::after(*series, Action::append, at, n);
-  set_series_head(*series, 0);
-  return series;
-}
-
 // Whether text appended once from value may go straight to the tail: a text of the same unit in
 // another buffer, and a target without an owner to tell.
 bool plain_text_append(const Cell& series, const Cell& value) {
@@ -193,6 +168,29 @@ Cell* append_plain_text(Cell* series, Cell* value, int32_t part) {
 }
 
 }  // namespace
+
+Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify) {
+  integer::Decimal d = integer::form_decimal(value.int_value());
+  std::string_view text = d.view().substr(0, part >= 0 ? static_cast<size_t>(part) : std::string_view::npos);
+  // A text of one byte per unit, with room at its tail and no owner to tell, takes the digits in
+  // place: the number's digits are ASCII, so neither a widening nor a growth can happen.
+  SeriesBuffer* b = buffer_of(series_node(*series));
+  if (b->unit() == 1 && !(b->flags & SeriesBuffer::owned) && b->tail + text.size() <= b->size &&
+      b->tail + text.size() <= largest_text) [[likely]] {
+    copy_bytes(b->tail_ptr(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    b->tail += static_cast<uint32_t>(text.size());
+    if (series_head(*series) != 0) set_series_head(*series, 0);  // the caller copies the cell out at once
+    return series;
+  }
+  int32_t at = length_total(*series);
+  int32_t n = static_cast<int32_t>(text.size());
+  check_size(series, static_cast<uint32_t>(n), 1);
+  bool owned = notify && ownership::before(*series, Action::append, at, n);
+  append_latin1(*series, text);
+  if (owned) ownership::after(*series, Action::append, at, n);
+  set_series_head(*series, 0);
+  return series;
+}
 
 Cell* append_value(Cell* series, Cell* value, int32_t part, bool only, int32_t dup, bool is_append,
                    bool notify) {

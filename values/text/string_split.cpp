@@ -106,6 +106,15 @@ void add_piece(Cell* text, int32_t from, int32_t at, Cell* piece, Cell* out) {
   append_piece(*out, *piece);
 }
 
+// The bits set in a 16-bit mask, without the library call the baseline instruction set makes of
+// a population count.
+inline uint32_t bits_in(uint32_t m) {
+  m -= (m >> 1) & 0x5555u;
+  m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+  m = (m + (m >> 4)) & 0x0F0Fu;
+  return (m + (m >> 8)) & 0x1Fu;
+}
+
 // The split of a text of one byte per unit at a few delimiter bytes: the count and the cuts found
 // sixteen bytes a step. Positions are indexes: the text's buffer is found again after each piece,
 // whose allocation may move it.
@@ -115,7 +124,7 @@ void split_few(Cell* text, NodeId node, int32_t head, int32_t end, const Delimit
   {
     const uint8_t* data = buffer_of(node)->data();
     int32_t i = head;
-    for (; i + 16 <= end; i += 16) pieces += __builtin_popcount(few.at(data + i));
+    for (; i + 16 <= end; i += 16) pieces += bits_in(few.at(data + i));
     for (; i < end; ++i) pieces += d.low[data[i]];
   }
   block::make_at(out, pieces);
