@@ -48,11 +48,15 @@ struct Gather {
 
 }  // namespace
 
+namespace {
+
 // Runs a native or an action front-end. An exit raised inside C++ code that could not answer a
 // status (a comparator, a change handler) arrives as an Exit exception, the frames already cut to
 // its target, and goes on from here as the call's status. The heap refusing a native's buffer is
 // internal/no-memory, like a refused series frame: the buffers it had are gone by now.
-Flow call_native(const Cell& callable, const Call& call) {
+// In line in the plain call, which every native and action call of a script takes (callgrind:
+// words and map 1.1% fewer instructions, fib 0.5%).
+[[gnu::always_inline]] inline Flow native_steps(const Cell& callable, const Call& call) {
   try {
     if (callable.is(Type::native)) return natives::entry(native::index(callable))(call);
     actions::front_end(native::index(callable))(call);
@@ -65,6 +69,10 @@ Flow call_native(const Cell& callable, const Call& call) {
     fire(Err::internal_no_memory);
   }
 }
+
+}  // namespace
+
+Flow call_native(const Cell& callable, const Call& call) { return native_steps(callable, call); }
 
 namespace {
 
@@ -644,7 +652,7 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
   if (trace::active) [[unlikely]] trace::fire(trace::call, code, position, callable, name);
   Flow f;
   if constexpr (K == Type::native) {
-    f = call_native(callable, Call{stack::arguments(), all_off, false});
+    f = native_steps(callable, Call{stack::arguments(), all_off, false});
   } else if constexpr (K == Type::routine) {
     f = exec_routine(callable, name);
   } else {
