@@ -15,25 +15,29 @@ pgo=1
 "${CXX:-c++}" --version 2>/dev/null | grep -q "Free Software Foundation" || pgo=0
 
 # The training: an instrumented build runs each script; what its own build tools recorded while
-# the build ran is dropped first.
+# the build ran is dropped first. Answers failure when no profile could be made (the optimised
+# build is then made without one).
 train() {
   local gen="$root/build/pgo-gen"
   cmake -S "$root" -B "$gen" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVYN_PGO=generate \
-    -DVYN_PGO_DATA="$data" >/dev/null
-  cmake --build "$gen" --target vyn >/dev/null
+    -DVYN_PGO_DATA="$data" >/dev/null || return 1
+  cmake --build "$gen" --target vyn >/dev/null || return 1
   rm -rf "$data"
   for script in "$root"/bench/train/*.vyn; do
     "$gen/vyn" "$script" "$root/bench/train/text.vyn" >/dev/null ||
       echo "build-release: training script $(basename "$script") failed" >&2
   done
-  touch "$data/.trained"
+  [ -d "$data" ] && touch "$data/.trained"
 }
 
 if [ ! -f "$release/build.ninja" ]; then
   options=()
   if [ "$pgo" = 1 ]; then
-    [ -f "$data/.trained" ] || train
-    options=(-DVYN_PGO=use -DVYN_PGO_DATA="$data")
+    if [ -f "$data/.trained" ] || train; then
+      options=(-DVYN_PGO=use -DVYN_PGO_DATA="$data")
+    else
+      echo "build-release: no profile could be made; building without one" >&2
+    fi
   fi
   cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release "${options[@]}" >/dev/null
 fi
