@@ -70,6 +70,38 @@ namespace {
   }
 }
 
+// either's own steps (natives::either) on the arguments just pushed, with native_steps' handlers.
+[[gnu::always_inline]] inline Flow either_steps() {
+  try {
+    Cell* args = stack::arguments();
+    return eval_block_here(logic::result_true() ? args[1] : args[2]);
+  } catch (const Exit& e) {
+    return e.code;
+  } catch (const std::bad_alloc&) {
+    fire(Err::internal_no_memory);
+  } catch (const std::length_error&) {
+    fire(Err::internal_no_memory);
+  }
+}
+
+// Whether a call of either (native index 3, whatever its spec) whose argument list's entries 1 and
+// 2 are evaluated and take block!, its condition pushed, has two literal blocks at position with
+// no operator after them: pushing them is all the argument steps would do, and the type checks
+// pass. Not while a tracer listens (it hears each argument).
+inline bool either_branches(const Cell& callable, const Cell* entries, const Cell& code, int32_t position,
+                            int32_t end) {
+  if (native::index(callable) != static_cast<int32_t>(natives::Native::either) || trace::active ||
+      position + 1 >= end)
+    return false;
+  const Cell* b = block::cells(code) + position;
+  if (!b[0].is(Type::block) || !b[1].is(Type::block) || (position + 2 < end && b[2].is(Type::word))) return false;
+  for (int k = 1; k <= 2; ++k) {
+    const Cell& e = entries[k];
+    if (!e.is(Type::typeset) || args::kind_of(e) != args::evaluated || !typeset::has(e, Type::block)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Flow call_native(const Cell& callable, const Call& call) { return native_steps(callable, call); }
@@ -617,6 +649,7 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
             if (f != Flow::normal) return f;
             check_plain(callable, name, list, i);
             entries = block::cells(list);
+            if (K == Type::native && i == 0) goto after_condition;
             break;
           }
           if (v) {
@@ -635,6 +668,7 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
         if (f != Flow::normal) return f;
         check_plain(callable, name, list, i);
         entries = block::cells(list);
+        if (K == Type::native && i == 0) goto after_condition;
         break;
       }
       case Type::refinement:
@@ -647,6 +681,21 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
         break;
       case Type::integer: locals = e->int_value(); break;
       default: break;
+    }
+    continue;
+  after_condition:
+    // either with literal branches (its condition pushed): the blocks pushed and the branch run
+    // here, without the argument steps for the blocks or the native's entry
+    if constexpr (K == Type::native) {
+      if (n == 3 && callable.is(Type::native) && either_branches(callable, entries, code, position, end)) {
+        const Cell* b = block::cells(code) + position;
+        stack::push(b[0]);
+        stack::push(b[1]);
+        position += 2;
+        Flow g = either_steps();
+        if (g != Flow::normal) return g;
+        goto called;
+      }
     }
   }
   if (trace::active) [[unlikely]] trace::fire(trace::call, code, position, callable, name);
@@ -663,6 +712,7 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
     f = function_call(callable, 0);
   }
   if (f != Flow::normal) return f;
+called:
   if constexpr (is_function) {
     if (push) stack::unwind_func(); else stack::unwind_func_last();
   } else {
