@@ -50,17 +50,14 @@ struct Gather {
 
 namespace {
 
-// Runs a native or an action front-end. An exit raised inside C++ code that could not answer a
-// status (a comparator, a change handler) arrives as an Exit exception, the frames already cut to
-// its target, and goes on from here as the call's status. The heap refusing a native's buffer is
-// internal/no-memory, like a refused series frame: the buffers it had are gone by now.
-// In line in the plain call, which every native and action call of a script takes (callgrind:
-// words and map 1.1% fewer instructions, fib 0.5%).
-[[gnu::always_inline]] inline Flow native_steps(const Cell& callable, const Call& call) {
+// Runs a native's work (body) as every native runs. An exit raised inside C++ code that could not
+// answer a status (a comparator, a change handler) arrives as an Exit exception, the frames already
+// cut to its target, and goes on from here as the call's status. The heap refusing a native's
+// buffer is internal/no-memory, like a refused series frame: the buffers it had are gone by now.
+template <class Body>
+[[gnu::always_inline]] inline Flow as_native(Body body) {
   try {
-    if (callable.is(Type::native)) return natives::entry(native::index(callable))(call);
-    actions::front_end(native::index(callable))(call);
-    return Flow::normal;
+    return body();
   } catch (const Exit& e) {
     return e.code;
   } catch (const std::bad_alloc&) {
@@ -70,18 +67,22 @@ namespace {
   }
 }
 
-// either's own steps (natives::either) on the arguments just pushed, with native_steps' handlers.
+// Runs a native or an action front-end. In line in the plain call, which every native and action
+// call of a script takes (callgrind: words and map 1.1% fewer instructions, fib 0.5%).
+[[gnu::always_inline]] inline Flow native_steps(const Cell& callable, const Call& call) {
+  return as_native([&] {
+    if (callable.is(Type::native)) return natives::entry(native::index(callable))(call);
+    actions::front_end(native::index(callable))(call);
+    return Flow::normal;
+  });
+}
+
+// either's own steps (natives::either) on the arguments just pushed.
 [[gnu::always_inline]] inline Flow either_steps() {
-  try {
+  return as_native([] {
     Cell* args = stack::arguments();
     return eval_block_here(logic::result_true() ? args[1] : args[2]);
-  } catch (const Exit& e) {
-    return e.code;
-  } catch (const std::bad_alloc&) {
-    fire(Err::internal_no_memory);
-  } catch (const std::length_error&) {
-    fire(Err::internal_no_memory);
-  }
+  });
 }
 
 // Whether a call of either (native index 3, whatever its spec) whose argument list's entries 1 and
@@ -712,7 +713,8 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
     f = function_call(callable, 0);
   }
   if (f != Flow::normal) return f;
-called:
+called:  // (native calls only)
+  __attribute__((unused));
   if constexpr (is_function) {
     if (push) stack::unwind_func(); else stack::unwind_func_last();
   } else {
