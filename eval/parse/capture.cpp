@@ -71,9 +71,7 @@ Cell byte_piece(const Cell& input, int32_t start, int32_t count) {
   NodeId node = alloc::new_bytes(bytes);
   SeriesBuffer* from = buffer_of(from_node);
   SeriesBuffer* to = buffer_of(node);
-  to->flags = (from->flags & ~(SeriesBuffer::big | SeriesBuffer::malloced | SeriesBuffer::mark |
-                               SeriesBuffer::owned | SeriesBuffer::middle)) |
-              (to->flags & SeriesBuffer::big);
+  to->flags = series::copied_flags(from->flags, to->flags);
   copy_bytes(to->data(), from->data() + start, bytes);
   to->tail = bytes;
   Cell made = make_series(input.type(), node);

@@ -212,9 +212,7 @@ Cell* copy_range(const Cell& source, int32_t index, int32_t count, Cell* result,
   NodeId node = alloc::new_bytes((bytes + round - 1) & ~(round - 1));
   SeriesBuffer* from = buffer_of(from_node);
   SeriesBuffer* to = buffer_of(node);
-  to->flags = (from->flags & ~(SeriesBuffer::big | SeriesBuffer::malloced | SeriesBuffer::mark |
-                               SeriesBuffer::owned | SeriesBuffer::middle)) |
-              (to->flags & SeriesBuffer::big);
+  to->flags = copied_flags(from->flags, to->flags);
   copy_units(to, from, static_cast<uint32_t>(index) << shift, bytes);
   to->tail = bytes;
   Cell made = make_series(type, node, 0, elem);

@@ -37,6 +37,13 @@ int32_t part_count(const Cell& s, const Cell& part);
 // A new series of the source's type and unit holding count units from index, into result (which
 // must be rooted); copy/part's road. May allocate; the source is read through its node afterwards.
 Cell* push_copy_range(const Cell& source, int32_t index, int32_t count, Cell* result);
+// The flags a copy's new buffer takes from its source's: the source's kind and unit, not its place
+// in the heap (big, malloced, middle), its mark or its owner; the new buffer's own big flag stays.
+inline uint32_t copied_flags(uint32_t from, uint32_t to) {
+  return (from & ~(SeriesBuffer::big | SeriesBuffer::malloced | SeriesBuffer::mark | SeriesBuffer::owned |
+                   SeriesBuffer::middle)) |
+         (to & SeriesBuffer::big);
+}
 // Replaces the one-buffer series in s (rooted) by a new one of its units from the head, as a
 // plain copy makes it; with room, rounded up to 16 bytes, as the copy action leaves it for
 // appending. Answers s.
