@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/cell.hpp"
 
@@ -15,9 +16,13 @@ inline const uint32_t* bits(const Cell& ts) { return &ts.w1; }
 inline uint8_t* bytes(Cell& ts) { return reinterpret_cast<uint8_t*>(&ts.w1); }
 inline const uint8_t* bytes(const Cell& ts) { return reinterpret_cast<const uint8_t*>(&ts.w1); }
 
+// Every type id lies in the first 64 bits: read them as one word, byte i in bits 8i..8i+7, where
+// the type's bit 0x80 >> (i & 7) of byte i >> 3 is bit i ^ 7.
+static_assert(type_count < 64);
 inline bool has(const Cell& ts, Type t) {
-  int i = static_cast<int>(t);
-  return bytes(ts)[i >> 3] & (0x80 >> (i & 7));
+  uint64_t low;
+  std::memcpy(&low, &ts.w1, sizeof low);
+  return (low >> (static_cast<unsigned>(t) ^ 7u)) & 1;
 }
 inline void add(Cell& ts, Type t) {
   int i = static_cast<int>(t);
