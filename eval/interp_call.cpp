@@ -77,26 +77,42 @@ template <class Body>
   });
 }
 
-// either's own steps (natives::either) on the arguments just pushed.
-[[gnu::always_inline]] inline Flow either_steps() {
-  return as_native([] {
+// The steps of if, unless and either (natives::if_, unless_, either) on the arguments just pushed:
+// the condition, then the branch blocks.
+[[gnu::always_inline]] inline Flow branch_steps(int32_t index) {
+  return as_native([index] {
     Cell* args = stack::arguments();
-    return eval_block_here(logic::result_true() ? args[1] : args[2]);
+    if (index == static_cast<int32_t>(natives::Native::either))
+      return eval_block_here(logic::result_true() ? args[1] : args[2]);
+    if (logic::truthy(args[0]) != (index == static_cast<int32_t>(natives::Native::if_))) {
+      args[0] = make_none();
+      return Flow::normal;
+    }
+    return eval_block_here(args[1]);
   });
 }
 
-// Whether a call of either (native index 3, whatever its spec) whose argument list's entries 1 and
-// 2 are evaluated and take block!, its condition pushed, has two literal blocks at position with
-// no operator after them: pushing them is all the argument steps would do, and the type checks
-// pass. Not while a tracer listens (it hears each argument).
-inline bool either_branches(const Cell& callable, const Cell* entries, const Cell& code, int32_t position,
-                            int32_t end) {
-  if (native::index(callable) != static_cast<int32_t>(natives::Native::either) || trace::active ||
-      position + 1 >= end)
-    return false;
+// Whether a call of if or unless (native index 1 or 2: one branch block) or of either (index 3: two),
+// whatever their spec, has an argument list of the condition and `count` entries that are evaluated
+// and take block!, its condition pushed, and that many literal blocks at position with no operator
+// after them: pushing them is all the argument steps would do, and the type checks pass. Never while
+// a tracer listens (it hears each argument).
+template <int32_t count>
+inline bool literal_branches(const Cell& callable, const Cell* entries, const Cell& code, int32_t position,
+                             int32_t end) {
+  int32_t index = native::index(callable);
+  if constexpr (count == 2) {
+    if (index != static_cast<int32_t>(natives::Native::either)) return false;
+  } else {
+    if (index != static_cast<int32_t>(natives::Native::if_) && index != static_cast<int32_t>(natives::Native::unless_))
+      return false;
+  }
+  if (trace::active || position + count > end) return false;
   const Cell* b = block::cells(code) + position;
-  if (!b[0].is(Type::block) || !b[1].is(Type::block) || (position + 2 < end && b[2].is(Type::word))) return false;
-  for (int k = 1; k <= 2; ++k) {
+  for (int32_t k = 0; k < count; ++k)
+    if (!b[k].is(Type::block)) return false;
+  if (position + count < end && b[count].is(Type::word)) return false;
+  for (int32_t k = 1; k <= count; ++k) {
     const Cell& e = entries[k];
     if (!e.is(Type::typeset) || args::kind_of(e) != args::evaluated || !typeset::has(e, Type::block)) return false;
   }
@@ -685,15 +701,21 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
     }
     continue;
   after_condition:
-    // either with literal branches (its condition pushed): the blocks pushed and the branch run
-    // here, without the argument steps for the blocks or the native's entry
+    // if, unless or either with literal branches (its condition pushed): the blocks pushed and the
+    // branch run here, without the argument steps for the blocks or the native's entry
     if constexpr (K == Type::native) {
-      if (n == 3 && callable.is(Type::native) && either_branches(callable, entries, code, position, end)) {
+      if (n == 3 && callable.is(Type::native) && literal_branches<2>(callable, entries, code, position, end)) {
         const Cell* b = block::cells(code) + position;
         stack::push(b[0]);
         stack::push(b[1]);
         position += 2;
-        Flow g = either_steps();
+        Flow g = branch_steps(static_cast<int32_t>(natives::Native::either));
+        if (g != Flow::normal) return g;
+        goto called;
+      }
+      if (n == 2 && callable.is(Type::native) && literal_branches<1>(callable, entries, code, position, end)) {
+        stack::push(block::cells(code)[position++]);
+        Flow g = branch_steps(native::index(callable));
         if (g != Flow::normal) return g;
         goto called;
       }
