@@ -16,13 +16,18 @@ inline const uint32_t* bits(const Cell& ts) { return &ts.w1; }
 inline uint8_t* bytes(Cell& ts) { return reinterpret_cast<uint8_t*>(&ts.w1); }
 inline const uint8_t* bytes(const Cell& ts) { return reinterpret_cast<const uint8_t*>(&ts.w1); }
 
-// Every type id lies in the first 64 bits: read them as one word, byte i in bits 8i..8i+7, where
-// the type's bit 0x80 >> (i & 7) of byte i >> 3 is bit i ^ 7.
+// Every datatype's id lies in the first 64 bits, read as one word: byte i in bits 8i..8i+7, where
+// the type's bit 0x80 >> (i & 7) of byte i >> 3 is bit i ^ 7. Ids above (bits a complement or a
+// bitwise operation set) take the byte.
 static_assert(type_count < 64);
 inline bool has(const Cell& ts, Type t) {
-  uint64_t low;
-  std::memcpy(&low, &ts.w1, sizeof low);
-  return (low >> (static_cast<unsigned>(t) ^ 7u)) & 1;
+  unsigned i = static_cast<unsigned>(t);
+  if (i < 64) [[likely]] {
+    uint64_t low;
+    std::memcpy(&low, &ts.w1, sizeof low);
+    return (low >> (i ^ 7u)) & 1;
+  }
+  return bytes(ts)[i >> 3] & (0x80 >> (i & 7));
 }
 inline void add(Cell& ts, Type t) {
   int i = static_cast<int>(t);
