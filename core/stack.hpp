@@ -39,9 +39,10 @@ inline Cell* push_cell() {
   return state.next++;
 }
 inline Cell* push(const Cell& value) {
-  Cell v = value;  // the value may be a cell of the stack itself
+  // one 16-byte load and store (the value may be a cell of the stack itself)
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&value));
   Cell* c = push_cell();
-  *c = v;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(c), v);
   return c;
 }
 inline Cell* push_unset() { return push(make_unset()); }
