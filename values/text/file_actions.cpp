@@ -83,17 +83,23 @@ Cell* binary_read(Cell* file, const std::string& path, int64_t seek, int64_t par
   return out;
 }
 
-// Whether the n bytes from p are all ASCII. Eight at a time: a text read is mostly megabytes of it.
+// Whether the n bytes from p are all ASCII. Eight at a time, a block of 256 between tests: a text
+// read is mostly megabytes of it, and one that is not is decoded anyway.
 bool all_ascii(const uint8_t* p, uint32_t n) {
-  uint64_t high = 0;
+  constexpr uint64_t high_bits = 0x8080808080808080u;
   uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    high |= w;
+  for (; i + 256 <= n; i += 256) {
+    uint64_t high = 0;
+    for (uint32_t j = i; j < i + 256; j += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + j, 8);
+      high |= w;
+    }
+    if (high & high_bits) return false;
   }
+  uint64_t high = 0;
   for (; i < n; ++i) high |= p[i];
-  return (high & 0x8080808080808080u) == 0;
+  return (high & high_bits) == 0;
 }
 
 // A regular file read as text: its bytes go straight into the buffer the decoded text would take,
