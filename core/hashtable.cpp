@@ -322,6 +322,13 @@ Cell* find(NodeId table, const Cell& key_ref, int32_t start, int32_t skip, int o
   }
 }
 
+Cell* remembered(NodeId table, const Cell& key, int op) {
+  if (table != recent.table || op != recent.op || recent.changes != changes || recent.at < 0) return nullptr;
+  Tag tag = unhashed_lookup_of(key).tag;
+  if (!tag || !(tag == recent.tag)) return nullptr;
+  return cells_of(record(table)->values) + recent.at;
+}
+
 Cell* find_unique(NodeId table, const Cell& key, int op, uint32_t& hash) {
   assert(kind_of(table) == Kind::map || kind_of(table) == Kind::symbols);
   if (uint8_t k = lookup_kinds.of[static_cast<uint8_t>(key.type())]) {

@@ -77,6 +77,11 @@ Cell* find(NodeId table, const Cell& key, int32_t start, int32_t skip, int op, b
 // find for a map! or symbol table (no refinements), which also answers the key's hash in hash, for
 // put_hashed to take when the key then goes in.
 Cell* find_unique(NodeId table, const Cell& key, int op, uint32_t& hash);
+// The entry find_unique would answer for a short text key of a map! table under op (not same?)
+// when that look-up is the one just made, nothing changed since, and it found the entry: the put
+// after a select of the same key. Else nullptr, and the caller looks the key up. Reads no bucket
+// and hashes nothing; never allocates.
+Cell* remembered(NodeId table, const Cell& key, int op);
 // put for a map! or symbol table, given the hash find_unique answered for an equal key.
 Cell* put_hashed(NodeId table, Cell* cell, uint32_t hash);
 

@@ -399,6 +399,20 @@ void free_big_series(BigFrame* frame, BigFrame* before) {
   virtual_free(frame, true);  // kept as the spare for the next big series
 }
 
+void release_big_series(NodeId node) {
+  SeriesBuffer* b = buffer_of(node);
+  if (!(b->flags & SeriesBuffer::big) || (b->flags & SeriesBuffer::malloced)) return;
+  BigFrame* frame = reinterpret_cast<BigFrame*>(b) - 1;
+  BigFrame* before = nullptr;
+  for (BigFrame* f = mem.big_head; f != frame; f = f->next) {
+    if (!f) return;  // not one of ours
+    before = f;
+  }
+  if (before) before->next = frame->next; else mem.big_head = frame->next;
+  virtual_free(frame);
+  free_node(node);
+}
+
 void free_all_frames() {
   while (mem.series_head) free_series_frame(mem.series_head);
   while (mem.big_head) free_big_series(mem.big_head, nullptr);

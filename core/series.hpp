@@ -125,6 +125,10 @@ NodeId copy_series(NodeId node);
 
 BigFrame* big_series();
 void free_big_series(BigFrame* frame, BigFrame* before);
+// Unmaps at once a big series that nothing refers to any more (bytes a native made and used up)
+// and frees its node, instead of leaving its pages resident until a collection finds it dead; a
+// series of any other kind waits for the collection. Never allocates.
+void release_big_series(NodeId node);
 
 }  // namespace alloc
 

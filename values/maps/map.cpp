@@ -73,14 +73,22 @@ void normalise(Cell* key, const Cell& path) {
   if (copied_key(t)) series::copy_in_place(key, false);  // a key is never added to: no room kept
 }
 
+namespace {
+
+// The value of the pair whose key cell is found.
+void set_value(const Cell& m, Cell* found, const Cell& value) {
+  if (found[1].header == 0) hashtable::record(table_node(m))->live++;  // the removed pair comes back
+  found[1] = value;
+}
+
+}  // namespace
+
 void store(const Cell& m, Cell* key, const Cell& value, int op, const Cell& path) {
+  // the put after a select of the same key: the entry that look-up found, without a second one
+  if (Cell* found = hashtable::remembered(table_node(m), *key, op)) return set_value(m, found, value);
   uint32_t hash = 0;
   Cell* found = hashtable::find_unique(table_node(m), *key, op, hash);
-  if (found) {  // the key cell; its value follows
-    if (found[1].header == 0) hashtable::record(table_node(m))->live++;  // the removed pair comes back
-    found[1] = value;
-    return;
-  }
+  if (found) return set_value(m, found, value);  // the key cell; its value follows
   normalise(key, path);
   int32_t p = append_pair(m, *key, hash);
   entries(m)[p + 1] = value;

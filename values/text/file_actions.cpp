@@ -83,6 +83,50 @@ Cell* binary_read(Cell* file, const std::string& path, int64_t seek, int64_t par
   return out;
 }
 
+// Whether the n bytes from p are all ASCII. Eight at a time, a block of 256 between tests: a text
+// read is mostly megabytes of it, and one that is not is decoded anyway.
+bool all_ascii(const uint8_t* p, uint32_t n) {
+  constexpr uint64_t high_bits = 0x8080808080808080u;
+  uint32_t i = 0;
+  for (; i + 256 <= n; i += 256) {
+    uint64_t high = 0;
+    for (uint32_t j = i; j < i + 256; j += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + j, 8);
+      high |= w;
+    }
+    if (high & high_bits) return false;
+  }
+  uint64_t high = 0;
+  for (; i < n; ++i) high |= p[i];
+  return (high & high_bits) == 0;
+}
+
+// A regular file read as text: its bytes go straight into the buffer the decoded text would take,
+// and are the text already when they are all ASCII (no copy of the file, no second buffer of its
+// size); else the text is decoded from them into a new string, as from any bytes. nullptr for other
+// files, which are read in pieces.
+Cell* text_read(Cell* file, const std::string& path, int64_t seek, int64_t part) {
+  Cell* out = nullptr;
+  bool regular = true;
+  auto done = os::read_part_into(path, seek, part, [&](size_t size) {
+    if (size > 0x7FFFFFF0u) fire(Err::internal_no_memory);
+    out = string::make_at(stack::push_unset(), static_cast<uint32_t>(size));
+    return buffer_of(series_node(*out))->data();  // nothing allocates while the file is read
+  }, &regular);
+  if (!regular) return nullptr;
+  if (!done) cannot_open(file);
+  auto length = static_cast<uint32_t>(*done);
+  SeriesBuffer* b = buffer_of(series_node(*out));
+  b->tail = length;
+  if (all_ascii(b->data(), length)) return out;
+  NodeId bytes = series_node(*out);
+  Cell* text = string::load_utf8_checked(unicode::in_series(bytes, 0), length);
+  *out = make_none();  // the bytes go at once, as a platform buffer of them would
+  alloc::release_big_series(bytes);
+  return text;
+}
+
 Cell* text_of(const char* bytes, size_t length) {
   return string::load_utf8_checked(unicode::outside(bytes), static_cast<uint32_t>(length));
 }
@@ -159,6 +203,8 @@ Cell* read(Cell* file, const ReadOptions& o) {
   int64_t part = int_of(o.part, "part"), seek = int_of(o.seek, "seek");
   if (o.binary) {
     if (Cell* out = binary_read(file, path, seek, part)) return out;
+  } else if (!o.lines) {
+    if (Cell* out = text_read(file, path, seek, part)) return out;
   }
   auto bytes = os::read_part(path, seek, part);
   if (!bytes) cannot_open(file);

@@ -5,8 +5,10 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 
+#include "core/copy_bytes.hpp"
 #include "core/series.hpp"
 #include "core/stack.hpp"
 #include "values/series/bitset.hpp"
@@ -100,10 +102,27 @@ bool few_bytes(const Delimiters& d, FewBytes& out) {
   return true;
 }
 
-// Appends the piece [from, at) of the text as a new string.
-void add_piece(Cell* text, int32_t from, int32_t at, Cell* piece, Cell* out) {
-  series::push_copy_range(*text, from, at - from, piece);
-  append_piece(*out, *piece);
+// The piece [from, at) of a text of one byte per unit (rooted), as a new string in the next cell of
+// the block made for every piece: what a series copy of the range makes, without its result slot and
+// the unit shift and type tests it needs for series of every kind.
+void add_latin1_piece(const Cell* text, int32_t from, int32_t at, const Cell* out) {
+  uint32_t bytes = static_cast<uint32_t>(at - from);
+  NodeId node = alloc::new_bytes(bytes);
+  SeriesBuffer* source = buffer_of(series_node(*text));
+  SeriesBuffer* to = buffer_of(node);
+  to->flags = series::copied_flags(source->flags, to->flags);
+  const uint8_t* p = source->data() + from;
+  if (bytes <= 8 && source->size - static_cast<uint32_t>(from) >= 8 && to->size >= 8) {
+    uint64_t w;  // most words: one load and store, the bytes past the piece landing in free room
+    std::memcpy(&w, p, 8);
+    std::memcpy(to->data(), &w, 8);
+  } else {
+    copy_bytes(to->data(), p, bytes);
+  }
+  to->tail = bytes;
+  Cell piece = make_series(text->type(), node);
+  piece.header |= text->header & Cell::flag_new_line;
+  append_piece(*out, piece);
 }
 
 // The bits set in a 16-bit mask, without the library call the baseline instruction set makes of
@@ -130,23 +149,21 @@ void split_few(Cell* text, NodeId node, int32_t head, int32_t end, const Delimit
   block::make_at(out, pieces);
   uint64_t text_bytes = uint64_t(end - head);
   alloc::make_room(text_bytes + uint64_t(pieces) * (16 + sizeof(SeriesBuffer)));
-  stack::Mark mark;
-  Cell* piece = stack::push_unset();
   int32_t from = head;
   int32_t i = head;
   for (; i + 16 <= end; i += 16) {
     for (uint32_t bits = few.at(buffer_of(node)->data() + i); bits; bits &= bits - 1) {
       int32_t at = i + __builtin_ctz(bits);
-      add_piece(text, from, at, piece, out);
+      add_latin1_piece(text, from, at, out);
       from = at + 1;
     }
   }
   for (; i < end; ++i) {
     if (!d.low[buffer_of(node)->data()[i]]) continue;
-    add_piece(text, from, i, piece, out);
+    add_latin1_piece(text, from, i, out);
     from = i + 1;
   }
-  add_piece(text, from, end, piece, out);
+  add_latin1_piece(text, from, end, out);
 }
 
 }  // namespace
