@@ -96,6 +96,10 @@ inline bool is_word(Parser& p, const Cell& v, Key k) { return v.is(Type::word) &
 // engine.cpp
 R match_block(Parser& p, const Cell& block);
 R rule(Parser& p, const Cell& block, int32_t& pos);
+// The rule element v, fetched from pos - 1 (pos is past it); k is its keyword when it is a word.
+R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k);
+// The keyword k's rule, the keyword's word being key; pos is past it.
+R keyword_rule(Parser& p, const Cell& block, int32_t& pos, Key k, const Cell& key);
 [[noreturn]] void parse_end(const Cell& culprit);
 inline int32_t block_end(const Cell& block) { return block::length_total(block); }
 // The rule that follows a keyword at pos: parse-end with the keyword when there is none.
@@ -120,6 +124,18 @@ inline void grow(Parser& p, int n) {
   char here;
   if (p.cells > max_cells || reinterpret_cast<uintptr_t>(&here) < p.stack_limit) too_deep();
 }
+
+// skip: one item of the input.
+inline R skip_one(Parser& p) {
+  if (p.at_end()) return R::fail;
+  p.set_index(p.index() + 1);
+  return R::ok;
+}
+
+// quiet.cpp: the same walks when no trace callback is told of the steps.
+R quiet_block(Parser& p, const Cell& block);
+// any, some, opt, while and counts: end comes in at the governed rule and leaves past it.
+R quiet_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard);
 
 // matching.cpp
 bool match_literal(Parser& p, const Cell& value);
