@@ -66,7 +66,7 @@ inline Run take_run(Parser& p, NodeId bits, int32_t max) {
   SeriesBuffer* text = buffer_of(series_node(*p.input));
   uint32_t unit = unicode::checked_unit(text);
   int32_t tail = static_cast<int32_t>(text->tail >> (unit >> 1));
-  int32_t from = p.index(), stop = p.depth == 0 && p.limit >= 0 && p.limit < tail ? p.limit : tail;
+  int32_t from = p.index(), stop = p.bound < tail ? p.bound : tail;
   if (max >= 0 && int64_t{from} + max < stop) stop = from + max;
   int32_t to = unit == 1 ? take_bytes(text->data(), from, stop, set)
              : unit == 2 ? take_members<uint16_t>(text->data(), from, stop, set)

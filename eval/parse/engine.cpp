@@ -148,10 +148,11 @@ constexpr KeyRow key_rows[] = {
   Cell outer = *p.input;
   block::append_copy(*p.inputs, outer);
   ++p.depth;
+  p.bound = INT32_MAX;
   *p.input = item;
   p.kind = kind_of(t);
   R r = match_block(p, sub);
-  --p.depth;
+  if (--p.depth == 0) p.bound = p.limit;
   *p.input = block::cells(*p.inputs)[block::length_total(*p.inputs) - 1];
   p.kind = Kind::items;
   block::remove_last(*p.inputs);

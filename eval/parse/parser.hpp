@@ -41,7 +41,8 @@ struct Parser {
   Cell* result;       // value stack: none, or the block of a top-level collect
   Cell* callback;     // none or the /trace function
   int mode = 0;       // 0 ignores case, 2 compares strictly
-  int32_t limit = -1; // /part index on the outermost input, or -1
+  int32_t limit = INT32_MAX;  // /part index on the outermost input, else past any tail
+  int32_t bound = INT32_MAX;  // limit while the outermost input is current, else past any tail
   int cells = 0;
   int depth = 0;      // into levels
   int collect_depth = 0;
@@ -69,7 +70,7 @@ struct Parser {
   // The tail, or the /part limit on the outermost input.
   int32_t end() const {
     int32_t t = tail();
-    return depth == 0 && limit >= 0 && limit < t ? limit : t;
+    return bound < t ? bound : t;
   }
   bool at_end() const { return index() >= end(); }
 };

@@ -62,13 +62,23 @@ inline Key key_of(Parser& p, const Cell& v) { return v.is(Type::word) ? keyword(
   return true;
 }
 
+// Any rule element but skip, copy and set: v, a copy, was fetched from pos - 1.
+inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
+  if (k != Key::none_word) return keyword_rule(p, block, pos, k, v);
+  if (v.is(Type::paren)) {
+    eval_paren(v);
+    return R::ok;
+  }
+  return step(p, block, pos, v, k);
+}
+
 // The rules of an entered block from its head; pos is left where they stopped.
 [[gnu::always_inline]] inline R body(Parser& p, const Cell& block, int32_t& pos) {
   int32_t entry = p.index();
   pos = series_head(block) < 0 ? 0 : series_head(block);
   InPlace in(block);
   while (pos < in.n) {
-    Cell v = in.c[pos];
+    const Cell& v = in.c[pos];  // read in place: copied for any step that may allocate
     Key k = key_of(p, v);
     if (k == Key::bar) {
       if (pos + 1 >= in.n) fire(Err::script_parse_end, {v});
@@ -80,17 +90,14 @@ inline Key key_of(Parser& p, const Cell& v) { return v.is(Type::word) ? keyword(
       r = skip_one(p);
     } else if (k == Key::copy || k == Key::set) {
       if (pos >= in.n) parse_end(v);
-      if (!quick_capture(p, in, pos, k == Key::copy, r)) r = copy_or_set(p, block, pos, k == Key::copy);
-      in.read(block);
-    } else if (k != Key::none_word) {
-      r = keyword_rule(p, block, pos, k, v);
-      in.read(block);
-    } else if (v.is(Type::paren)) {
-      eval_paren(v);
-      in.read(block);
-      continue;
+      if (!quick_capture(p, in, pos, k == Key::copy, r)) {
+        r = copy_or_set(p, block, pos, k == Key::copy);
+        in.read(block);
+      } else if (r == R::ok) {
+        in.read(block);  // the new value was made (a failed scan allocates nothing)
+      }
     } else {
-      r = step(p, block, pos, v, k);
+      r = other_step(p, block, pos, v, k);
       in.read(block);
     }
     if (r == R::ok) continue;
