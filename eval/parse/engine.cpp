@@ -13,8 +13,6 @@
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/numbers/logic.hpp"
-#include "values/series/bitset.hpp"
-#include "values/text/string_storage.hpp"
 #include "values/series/series.hpp"
 #include "values/words/symbol.hpp"
 #include "values/words/word.hpp"

@@ -72,11 +72,14 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
   return step(p, block, pos, v, k);
 }
 
-// The rules of an entered block from its head; pos is left where they stopped.
-[[gnu::always_inline]] inline R body(Parser& p, const Cell& block, int32_t& pos) {
+// The rules of an entered block from its head. still is left true when every step taken only read
+// the rules and moved the input's index (skip, a bar, a scan that took nothing): nothing was then
+// allocated nor run, and the rules, their cells and the input's length are as they were.
+[[gnu::always_inline]] inline R body(Parser& p, const Cell& block, bool& still) {
   int32_t entry = p.index();
-  pos = series_head(block) < 0 ? 0 : series_head(block);
+  int32_t pos = series_head(block) < 0 ? 0 : series_head(block);
   InPlace in(block);
+  still = true;
   while (pos < in.n) {
     const Cell& v = in.c[pos];  // read in place: copied for any step that may allocate
     Key k = key_of(p, v);
@@ -92,12 +95,15 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
       if (pos >= in.n) parse_end(v);
       if (!quick_capture(p, in, pos, k == Key::copy, r)) {
         r = copy_or_set(p, block, pos, k == Key::copy);
+        still = false;
         in.read(block);
       } else if (r == R::ok) {
-        in.read(block);  // the new value was made (a failed scan allocates nothing)
+        still = false;  // the new value was made (a failed scan allocates nothing)
+        in.read(block);
       }
     } else {
       r = other_step(p, block, pos, v, k);
+      still = false;
       in.read(block);
     }
     if (r == R::ok) continue;
@@ -122,31 +128,30 @@ struct LoopBlock {
   }
 };
 
-// The loop's rule at pos: a block is entered (once) and its rules run, anything else goes to rule.
-[[gnu::always_inline]] inline R loop_rule(Parser& p, const Cell& block, int32_t& pos, LoopBlock& held) {
-  Cell v = element(block, pos);
-  if (!v.is(Type::block)) {
+// Reads the loop's rule at pos into rules: a block is entered (once) and true answered; false
+// for anything else, left for rule.
+[[gnu::always_inline]] inline bool hold_rules(Parser& p, const Cell& block, int32_t pos, LoopBlock& held, Cell& rules) {
+  rules = element(block, pos);
+  if (!rules.is(Type::block)) {
     held.leave(p);
-    return rule(p, block, pos);
+    return false;
   }
-  ++pos;
   if (!held.in) {
-    enter_block(p, v);
+    enter_block(p, rules);
     held.in = true;
-  } else if (series_node(v) != held.node) {
-    swap_top_block(p, v);  // a paren put another block there: that one is held now
+  } else if (series_node(rules) != held.node) {
+    swap_top_block(p, rules);  // a paren put another block there: that one is held now
   }
-  held.node = series_node(v);
-  int32_t at;
-  return body(p, v, at);
+  held.node = series_node(rules);
+  return true;
 }
 
 }  // namespace
 
 R quiet_block(Parser& p, const Cell& block) {
   enter_block(p, block);
-  int32_t pos;
-  R outcome = body(p, block, pos);
+  bool still;
+  R outcome = body(p, block, still);
   leave_block(p);
   return outcome;
 }
@@ -160,11 +165,22 @@ R quiet_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t 
   grow(p, state_cells);
   int32_t count = 1;
   LoopBlock held;
+  // After an iteration that left everything still, the loop's rule is the block it was, held
+  // already, and the input's length is the one measured before.
+  Cell rules;
+  bool still = false;
+  int32_t length = 0, pos;
   for (;;) {
-    int32_t at = p.index(), length = p.tail();
-    int32_t pos = start;
-    R r = loop_rule(p, block, pos, held);
-    end = pos;
+    int32_t at = p.index();
+    if (!still) length = p.tail();
+    pos = start + 1;
+    R r;
+    if (still || hold_rules(p, block, start, held, rules)) {
+      r = body(p, rules, still);
+    } else {
+      pos = start;
+      r = rule(p, block, pos);
+    }
     if (r == R::brk) break;
     if (r == R::rej) { outcome = R::fail; break; }
     if (r == R::fail) {
@@ -176,6 +192,7 @@ R quiet_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t 
     if (max >= 0 && count >= max) break;
     ++count;
   }
+  end = pos;  // once: a store through the reference at every iteration costs the loop its registers
   held.leave(p);
   grow(p, -state_cells);
   return outcome;
