@@ -9,11 +9,10 @@
 
 #include "core/error.hpp"
 #include "eval/parse/parser.hpp"
+#include "eval/parse/rule_stack.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/numbers/logic.hpp"
-#include "values/series/bitset.hpp"
-#include "values/text/string_storage.hpp"
 #include "values/series/series.hpp"
 #include "values/words/symbol.hpp"
 #include "values/words/word.hpp"
@@ -35,136 +34,17 @@ constexpr KeyRow key_rows[] = {
 #undef VYN_PARSE_KEYWORD
 };
 
-// The bits of a bitset, read in place; good until the next allocation.
-struct Bits {
-  const uint8_t* bytes;
-  uint32_t limit;  // numbers below it are in the array
-  bool beyond;     // whether the numbers past the array are members
-};
-
-// Where the characters from `from` on stop being members, at stop at most. A member's bit, 0x80 >>
-// (cp & 7) of its byte, is tested by shifting the byte left instead: one instruction fewer.
-template <class Unit>
-int32_t take_members(const uint8_t* data, int32_t from, int32_t stop, const Bits& set) {
-  const Unit* at = reinterpret_cast<const Unit*>(data);
-  for (; from < stop; ++from) {
-    uint32_t cp = at[from];
-    if (cp >= set.limit) {
-      if (!set.beyond) break;
-    } else if (!((set.bytes[cp >> 3] << (cp & 7)) & 0x80)) {
-      break;
-    }
-  }
-  return from;
-}
-
-// The same over one-byte units: a bitset that covers every byte value needs no bound check.
-int32_t take_bytes(const uint8_t* at, int32_t from, int32_t stop, const Bits& set) {
-  if (set.limit < 256) return take_members<uint8_t>(at, from, stop, set);
-  while (from < stop && ((set.bytes[at[from] >> 3] << (at[from] & 7)) & 0x80)) ++from;
-  return from;
-}
-
-// The bitset a rule element is, or holds as a plain word's value; null for anything else. Read in
-// place: good until the next allocation.
-inline const Cell* bitset_rule(Parser& p, const Cell& element) {
-  const Cell* v = &element;
-  if (element.is(Type::word)) {
-    if (keyword(p, element) != Key::none_word) return nullptr;
-    v = word::value_cell(element);
-  }
-  return v->is(Type::bitset) ? v : nullptr;
-}
-
-// Takes the members of the bitset from the text input's index, max at most (-1: no bound), and
-// answers how many were taken. Never allocates.
-inline int32_t take_run(Parser& p, NodeId bits, int32_t max) {
-  SeriesBuffer* b = buffer_of(bits);
-  Bits set{b->data(), b->tail * 8, (b->flags & bitset::complemented) != 0};
-  SeriesBuffer* text = buffer_of(series_node(*p.input));
-  uint32_t unit = unicode::checked_unit(text);
-  int32_t tail = static_cast<int32_t>(text->tail >> (unit >> 1));
-  int32_t from = p.index(), stop = p.depth == 0 && p.limit >= 0 && p.limit < tail ? p.limit : tail;
-  if (max >= 0 && int64_t{from} + max < stop) stop = from + max;
-  int32_t to = unit == 1 ? take_bytes(text->data(), from, stop, set)
-             : unit == 2 ? take_members<uint16_t>(text->data(), from, stop, set)
-                         : take_members<uint32_t>(text->data(), from, stop, set);
-  if (to > from) p.set_index(to);
-  return to - from;
-}
-
-// Whether n more cells fit: what grow(n) then grow(-n) would check.
-inline void room(Parser& p, int n) {
-  char here;
-  if (p.cells + n > max_cells || reinterpret_cast<uintptr_t>(&here) < p.stack_limit) too_deep();
-}
-
-// A repeated bitset over text, without a trace: the characters are taken in one loop, as many as
-// the rule would take one at a time, and the outcome is the one the rule-by-rule loop gives. c and
-// n are the rule block's cells and length, read in place; end is at the loop's rule and goes past
-// it. held: the cells the loop's state (and any state around it not counted yet) would take.
-inline bool charset_loop(Parser& p, const Cell* c, int32_t n, int32_t& end, int32_t min, int32_t max,
-                         int held, R& outcome) {
-  if (end >= n) return false;
-  const Cell* bits = bitset_rule(p, c[end]);
-  if (!bits) return false;
-  room(p, held);
-  outcome = take_run(p, series_node(*bits), max) >= min ? R::ok : R::fail;
-  ++end;
-  return true;
-}
-
-inline R block_rules(Parser& p, const Cell& block);
-inline void enter_block(Parser& p, const Cell& block);
-inline R block_body(Parser& p, const Cell& block, int32_t& pos);
-inline void leave_block(Parser& p);
-inline void swap_top_block(Parser& p, const Cell& block);
-
-// The block a loop's iterations enter, without a trace: it is entered once and left when the loop
-// ends (or its rule stops being a block), not at every iteration. Nothing but the trace callback
-// sees the rule stack, and the cells counted at each iteration's start are the same.
-struct LoopBlock {
-  NodeId node = 0;
-  bool in = false;
-  void leave(Parser& p) {
-    if (in) leave_block(p);
-    in = false;
-  }
-};
-
-// The governed rule of a loop: a block is entered straight away when no trace is told of the
-// steps between (fetching it, matching it), which is all rule would add.
-R sub_rule(Parser& p, const Cell& block, int32_t& pos, LoopBlock& held) {
-  if (p.tracing) return rule(p, block, pos);
-  Cell v = element(block, pos);
-  if (!v.is(Type::block)) {
-    held.leave(p);
-    return rule(p, block, pos);
-  }
-  ++pos;
-  if (!held.in) {
-    enter_block(p, v);
-    held.in = true;
-  } else if (series_node(v) != held.node) {
-    swap_top_block(p, v);  // a paren put another block there: that one is held now
-  }
-  held.node = series_node(v);
-  int32_t at;
-  return block_body(p, v, at);
-}
-
-// any, some, opt, while and counts: end comes in at the governed rule and leaves past it (the
-// first iteration finds where the rule ends).
+// any, some, opt, while and counts, as the trace sees them: end comes in at the governed rule and
+// leaves past it (the first iteration finds where the rule ends).
 [[gnu::noinline]] R repeat_rule(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
   int32_t start = end;
   grow(p, state_cells);
   int32_t count = 1;
   R outcome = R::ok;
-  LoopBlock held;
   for (;;) {
     int32_t at = p.index(), length = p.tail();
     int32_t pos = start;
-    R r = sub_rule(p, block, pos, held);
+    R r = rule(p, block, pos);
     end = pos;
     if (r == R::brk) break;
     if (r == R::rej) { outcome = R::fail; break; }
@@ -178,21 +58,13 @@ R sub_rule(Parser& p, const Cell& block, int32_t& pos, LoopBlock& held) {
     ++count;
     fire_event(p, W::iterate, true, block, start);
   }
-  held.leave(p);
   grow(p, -state_cells);
   return outcome;
 }
 
-// A loop over a charset, tried before the loop's own function is entered (rule and repeat); the
-// loop's state is counted while the bitset takes its characters, as the loop would count it.
-inline bool quick_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, R& outcome) {
-  if (p.tracing || p.kind != Kind::text) return false;
-  return charset_loop(p, block::cells(block), block_end(block), end, min, max, state_cells, outcome);
-}
-
+// Without a trace the loop is quiet.cpp's.
 [[gnu::noinline]] R repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard) {
-  R fast;
-  if (quick_repeat(p, block, end, min, max, fast)) return fast;
+  if (!p.tracing) return quiet_repeat(p, block, end, min, max, guard);
   return repeat_rule(p, block, end, min, max, guard);
 }
 
@@ -274,10 +146,11 @@ inline bool quick_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min
   Cell outer = *p.input;
   block::append_copy(*p.inputs, outer);
   ++p.depth;
+  p.bound = INT32_MAX;
   *p.input = item;
   p.kind = kind_of(t);
   R r = match_block(p, sub);
-  --p.depth;
+  if (--p.depth == 0) p.bound = p.limit;
   *p.input = block::cells(*p.inputs)[block::length_total(*p.inputs) - 1];
   p.kind = Kind::items;
   block::remove_last(*p.inputs);
@@ -309,12 +182,7 @@ R count_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& first) {
   return repeat(p, block, pos, n, m, true);
 }
 
-// skip: one item of the input.
-inline R skip_one(Parser& p) {
-  if (p.at_end()) return R::fail;
-  p.set_index(p.index() + 1);
-  return R::ok;
-}
+}  // namespace
 
 // The rarer keywords' rules stay out of line, so that the common ones (loops, skip, copy) do not
 // pay for their registers and stack on every call.
@@ -348,6 +216,8 @@ R keyword_rule(Parser& p, const Cell& block, int32_t& pos, Key k, const Cell& ke
     default: return R::fail;
   }
 }
+
+namespace {
 
 // A rule element that is a value (a word's value included).
 R value_rule(Parser& p, const Cell& block, int32_t& pos, const Cell& v) {
@@ -477,8 +347,6 @@ uintptr_t stack_limit(const char* floor) {
 
 void too_deep() { fire(Err::script_parse_stack); }
 
-namespace {
-
 // The rule element v, fetched from pos - 1 (pos is past it); k is its keyword when it is a word.
 R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
   fire_event(p, W::fetch, true, block, pos - 1);
@@ -514,39 +382,7 @@ R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k) {
   }
 }
 
-// copy's or set's rule when it is some or any over a charset, taken without a trace as rule
-// would take it; c and n are the block's cells and length, read in place.
-[[gnu::always_inline]] inline bool quick_capture(Parser& p, const Cell* c, int32_t n, int32_t& pos, R& outcome) {
-  if (p.tracing || p.kind != Kind::text || !c[pos].is(Type::word)) return false;
-  Key k = keyword(p, c[pos]);
-  if (k != Key::some && k != Key::any) return false;
-  int32_t at = pos + 1;
-  if (!charset_loop(p, c, n, at, k == Key::some ? 1 : 0, -1, 2 * state_cells, outcome)) return false;
-  pos = at;
-  return true;
-}
-
-// copy or set over such a loop, taken in the block's loop itself; any other shape, and every
-// error, is copy_or_set's.
-[[gnu::always_inline]] inline R quick_copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
-  const Cell* c = block::cells(block);  // read in place until the copy is made
-  int32_t n = block_end(block), at = pos + 1;
-  if (at >= n || !c[pos].is(Type::word)) return copy_or_set(p, block, pos, copy);
-  Cell w = c[pos];
-  int32_t start = p.index();
-  R r;
-  if (!quick_capture(p, c, n, at, r)) return copy_or_set(p, block, pos, copy);
-  pos = at;
-  if (r == R::fail) return r;
-  int32_t end = p.index() < start ? start : p.index();
-  // nothing allocates between making the value and setting the word; what the scan took lies
-  // within the input
-  if (copy && end > start && buffer_of(series_node(*p.input))->unit() == 1)
-    word::set(w, byte_piece(*p.input, start, end - start));
-  else
-    word::set(w, copy ? part_copy(p, start, end) : end > start ? value_at(p, start) : make_none());
-  return r;
-}
+namespace {
 
 // Without a trace there are no events to tell: a keyword goes straight to its rule and a paren to
 // the evaluator; the rest takes the full step.
@@ -554,7 +390,7 @@ inline R quiet_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, K
   if (k == Key::skip) return skip_one(p);
   if (k == Key::copy || k == Key::set) {
     need(block, pos, v);
-    return quick_copy_or_set(p, block, pos, k == Key::copy);
+    return copy_or_set(p, block, pos, k == Key::copy);
   }
   if (k != Key::none_word) return keyword_rule(p, block, pos, k, v);
   if (v.is(Type::paren)) {
@@ -568,10 +404,6 @@ inline R any_step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key
   return p.tracing ? step(p, block, pos, v, k) : quiet_step(p, block, pos, v, k);
 }
 
-}  // namespace
-
-namespace {
-
 // A rule that a keyword governs (copy's, a loop's) is most often a loop itself: it goes to repeat
 // without keyword_rule's dispatch.
 [[gnu::always_inline]] inline R governed_rule(Parser& p, const Cell& block, int32_t& pos) {
@@ -579,10 +411,7 @@ namespace {
   Key k = v.is(Type::word) ? keyword(p, v) : Key::none_word;
   if (!p.tracing && (k == Key::some || k == Key::any)) {
     need(block, pos, v);
-    int32_t min = k == Key::some ? 1 : 0;
-    R fast;
-    if (quick_repeat(p, block, pos, min, -1, fast)) return fast;
-    return repeat_rule(p, block, pos, min, -1, true);
+    return quiet_repeat(p, block, pos, k == Key::some ? 1 : 0, -1, true);
   }
   return any_step(p, block, pos, v, k);
 }
@@ -600,12 +429,9 @@ R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
   if (!w.is(Type::word)) fire(Err::script_parse_end, {c[pos - 1]});
   if (++pos >= n) parse_end(c[pos - 2]);
   int32_t start = p.index();
-  R r;
-  if (!quick_capture(p, c, n, pos, r)) {
-    grow(p, state_cells);
-    r = governed_rule(p, block, pos);
-    grow(p, -state_cells);
-  }
+  grow(p, state_cells);
+  R r = governed_rule(p, block, pos);
+  grow(p, -state_cells);
   if (r != R::ok && r != R::brk) return r;
   int32_t end = p.index() < start ? start : p.index();
   // nothing allocates between making the value and setting the word
@@ -613,39 +439,10 @@ R copy_or_set(Parser& p, const Cell& block, int32_t& pos, bool copy) {
   return r;
 }
 
-
 namespace {
 
-// The rule stack grows and shrinks by one block at every block entered: in line while its buffer
-// has room (block::append_copy and remove_last otherwise, which do the same).
-inline void push_rule_block(Parser& p, const Cell& block) {
-  SeriesBuffer* b = buffer_of(series_node(*p.rule_stack));
-  if (b->tail + sizeof(Cell) > b->size) return block::append_copy(*p.rule_stack, block);
-  *reinterpret_cast<Cell*>(b->tail_ptr()) = block;
-  b->tail += sizeof(Cell);
-}
-
-inline void pop_rule_block(Parser& p) {
-  SeriesBuffer* b = buffer_of(series_node(*p.rule_stack));
-  if (b->tail == b->head || series_head(*p.rule_stack) != 0) return block::remove_last(*p.rule_stack);
-  b->tail -= sizeof(Cell);
-}
-
-inline void enter_block(Parser& p, const Cell& block) {
-  grow(p, block_cells);
-  push_rule_block(p, block);
-}
-
-inline void leave_block(Parser& p) {
-  pop_rule_block(p);
-  grow(p, -block_cells);
-}
-
-inline void swap_top_block(Parser& p, const Cell& block) {
-  block::cells(*p.rule_stack)[block::length_total(*p.rule_stack) - 1] = block;
-}
-
-// The rules of an entered block, from its head; pos is left where they stopped.
+// The rules of an entered block, from its head, each step told to the trace; pos is left where
+// they stopped.
 [[gnu::always_inline]] inline R block_body(Parser& p, const Cell& block, int32_t& pos) {
   int32_t entry = p.index();
   pos = series_head(block) < 0 ? 0 : series_head(block);
@@ -657,7 +454,7 @@ inline void swap_top_block(Parser& p, const Cell& block) {
       if (pos + 1 >= end) fire(Err::script_parse_end, {v});
       break;  // an alternative succeeded: the rest is skipped
     }
-    R r = any_step(p, block, ++pos, v, k);
+    R r = step(p, block, ++pos, v, k);
     if (r == R::ok) continue;
     if (r != R::fail) return r;
     p.set_index(entry);
@@ -668,7 +465,7 @@ inline void swap_top_block(Parser& p, const Cell& block) {
   return R::ok;
 }
 
-// The rules of a block: match_block's body.
+// The rules of a block as the trace sees them; without a trace they are quiet.cpp's.
 [[gnu::always_inline]] inline R block_rules(Parser& p, const Cell& block) {
   enter_block(p, block);
   int32_t pos;
@@ -680,7 +477,10 @@ inline void swap_top_block(Parser& p, const Cell& block) {
 
 }  // namespace
 
-R match_block(Parser& p, const Cell& block) { return block_rules(p, block); }
+R match_block(Parser& p, const Cell& block) {
+  if (!p.tracing) return quiet_block(p, block);
+  return block_rules(p, block);
+}
 
 Kind kind_of(Type t) {
   if (block::is_any_block(t)) return Kind::items;

@@ -96,7 +96,7 @@ Flow parse_(const Call& c) {
   p.callback = stack::push(c.has(Ref::trace) ? *c.ref(Ref::trace) : make_none());
   p.tracing = p.callback->is(Type::function);
   p.mode = c.has(Ref::case_) ? 2 : 0;
-  if (c.has(Ref::part)) p.limit = parse::part_limit(*p.input, *c.ref(Ref::part));
+  if (c.has(Ref::part)) p.limit = p.bound = parse::part_limit(*p.input, *c.ref(Ref::part));
   try {
     Cell answer = parse::run(p, c.args[1]);
     c.args[0] = answer;

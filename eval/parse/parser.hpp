@@ -41,7 +41,8 @@ struct Parser {
   Cell* result;       // value stack: none, or the block of a top-level collect
   Cell* callback;     // none or the /trace function
   int mode = 0;       // 0 ignores case, 2 compares strictly
-  int32_t limit = -1; // /part index on the outermost input, or -1
+  int32_t limit = INT32_MAX;  // /part index on the outermost input, else past any tail
+  int32_t bound = INT32_MAX;  // limit while the outermost input is current, else past any tail
   int cells = 0;
   int depth = 0;      // into levels
   int collect_depth = 0;
@@ -69,7 +70,7 @@ struct Parser {
   // The tail, or the /part limit on the outermost input.
   int32_t end() const {
     int32_t t = tail();
-    return depth == 0 && limit >= 0 && limit < t ? limit : t;
+    return bound < t ? bound : t;
   }
   bool at_end() const { return index() >= end(); }
 };
@@ -96,6 +97,10 @@ inline bool is_word(Parser& p, const Cell& v, Key k) { return v.is(Type::word) &
 // engine.cpp
 R match_block(Parser& p, const Cell& block);
 R rule(Parser& p, const Cell& block, int32_t& pos);
+// The rule element v, fetched from pos - 1 (pos is past it); k is its keyword when it is a word.
+R step(Parser& p, const Cell& block, int32_t& pos, const Cell& v, Key k);
+// The keyword k's rule, the keyword's word being key; pos is past it.
+R keyword_rule(Parser& p, const Cell& block, int32_t& pos, Key k, const Cell& key);
 [[noreturn]] void parse_end(const Cell& culprit);
 inline int32_t block_end(const Cell& block) { return block::length_total(block); }
 // The rule that follows a keyword at pos: parse-end with the keyword when there is none.
@@ -120,6 +125,18 @@ inline void grow(Parser& p, int n) {
   char here;
   if (p.cells > max_cells || reinterpret_cast<uintptr_t>(&here) < p.stack_limit) too_deep();
 }
+
+// skip: one item of the input.
+inline R skip_one(Parser& p) {
+  if (p.at_end()) return R::fail;
+  p.set_index(p.index() + 1);
+  return R::ok;
+}
+
+// quiet.cpp: the same walks when no trace callback is told of the steps.
+R quiet_block(Parser& p, const Cell& block);
+// any, some, opt, while and counts: end comes in at the governed rule and leaves past it.
+R quiet_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t max, bool guard);
 
 // matching.cpp
 bool match_literal(Parser& p, const Cell& value);
