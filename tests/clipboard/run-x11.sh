@@ -15,6 +15,11 @@ trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(tr -d '\n' < "$work/display")"
+# a client may still be turned away for a moment on a loaded machine: wait until xclip gets in
+for _ in $(seq 200); do
+  xclip -selection clipboard -o 2>&1 >/dev/null | grep -q "Can't open display" || break
+  sleep 0.05
+done
 unset WAYLAND_DISPLAY TMUX STY
 export CLIPBOARD_TEST_DIR="$work"
 limit=60
@@ -22,6 +27,7 @@ limit=60
 (cd "$work" && timeout "$limit" "$bin" "$here/x11.vyn") < /dev/null > "$work/out"
 status=$?
 if ! cmp -s "$work/out" "$here/x11.out"; then
-  echo "output differs from x11.out:"; diff "$here/x11.out" "$work/out" | head -60; exit 1
+  echo "output differs from x11.out:"; diff "$here/x11.out" "$work/out" | head -60
+  echo "display $DISPLAY, the server's log:"; cat "$work/xvfb.log"; exit 1
 fi
 [ "$status" = 0 ] || { echo "exit status $status"; exit 1; }
