@@ -46,15 +46,7 @@ constexpr KeyRow key_rows[] = {
     int32_t pos = start;
     R r = rule(p, block, pos);
     end = pos;
-    if (r == R::brk) break;
-    if (r == R::rej) { outcome = R::fail; break; }
-    if (r == R::fail) {
-      p.set_index(at);
-      if (!(count - 1 >= min || min == 0)) outcome = R::fail;
-      break;
-    }
-    if (guard && p.index() == at && p.tail() >= length) break;  // no progress: stop looping
-    if (max >= 0 && count >= max) break;
+    if (repeat_stops(p, r, at, length, count, min, max, guard, outcome)) break;
     ++count;
     fire_event(p, W::iterate, true, block, start);
   }

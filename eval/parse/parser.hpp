@@ -167,4 +167,24 @@ inline void fire_event(Parser& p, predefined::W event, bool matched, const Cell&
 // Evaluates a paren of the rules; its value is answered. Exits pass up as the Exit exception.
 Cell eval_paren(Cell paren);
 
+// Whether a repeat loop (any, some, opt, while and counts) stops after an iteration whose rule
+// answered r; at and length are the input's index and length before it, count the iterations so
+// far. The loop fails (outcome) where its rule was rejected or failed before min iterations; a
+// failed iteration takes the input back to where it began.
+[[gnu::always_inline]] inline bool repeat_stops(Parser& p, R r, int32_t at, int32_t length, int32_t count,
+                                                int32_t min, int32_t max, bool guard, R& outcome) {
+  if (r == R::brk) return true;
+  if (r == R::rej) {
+    outcome = R::fail;
+    return true;
+  }
+  if (r == R::fail) {
+    p.set_index(at);
+    if (!(count - 1 >= min || min == 0)) outcome = R::fail;
+    return true;
+  }
+  if (guard && p.index() == at && p.tail() >= length) return true;  // no progress: stop looping
+  return max >= 0 && count >= max;
+}
+
 }  // namespace vyn::parse

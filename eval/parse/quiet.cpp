@@ -181,15 +181,7 @@ R quiet_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t 
       pos = start;
       r = rule(p, block, pos);
     }
-    if (r == R::brk) break;
-    if (r == R::rej) { outcome = R::fail; break; }
-    if (r == R::fail) {
-      p.set_index(at);
-      if (!(count - 1 >= min || min == 0)) outcome = R::fail;
-      break;
-    }
-    if (guard && p.index() == at && p.tail() >= length) break;  // no progress: stop looping
-    if (max >= 0 && count >= max) break;
+    if (repeat_stops(p, r, at, length, count, min, max, guard, outcome)) break;
     ++count;
   }
   end = pos;  // once: a store through the reference at every iteration costs the loop its registers
