@@ -629,24 +629,36 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
   Cell list = args::list(callable);
   constexpr bool function_like = K != Type::native;
   int32_t n = block::length_total(list);
+  // a native's or action's arguments alone, as its list's summary counts them: every refinement
+  // stays off, so the walk ends at the first; when all are evaluated, no entry's kind is tested
+  bool evaluated_only = false;
+  if constexpr (K == Type::native) {
+    uint32_t summary = series_extra(list);
+    if (summary & args::summary_known) {
+      n = static_cast<int32_t>(summary & args::summary_count);
+      evaluated_only = summary & args::summary_evaluated;
+    }
+  }
   int32_t locals = 0;
   bool active = true;
   // the list's cells, read again after each step that may allocate (and so move them)
   const Cell* entries = block::cells(list);
   for (int32_t i = 0; i < n; ++i) {
     const Cell* e = entries + i;
+    if (K == Type::native && evaluated_only) goto evaluated_argument;
     switch (e->type()) {
       case Type::typeset: {
         if (!active) {
           if constexpr (function_like) stack::push(make_none());
           continue;
         }
+      evaluated_argument:
         if (position >= end) {
           plain_missing(callable, name, i, *e);
           entries = block::cells(list);
           continue;
         }
-        if (args::kind_of(*e) == args::evaluated) {
+        if (evaluated_only || args::kind_of(*e) == args::evaluated) {
           // a value that stands for itself, or a word's plain value with no operator after it:
           // pushed and checked here, no evaluation made and nothing allocated on the way
           const Cell* at = block::cells(code) + position;

@@ -11,6 +11,19 @@
 namespace vyn::args {
 namespace {
 
+// A native's or action's list: how many typesets lead it (its arguments: a refinement, the count or
+// the end follows), and whether each is evaluated.
+uint32_t plain_summary(const Cell& list) {
+  int32_t n = block::length_total(list);
+  const Cell* e = block::cells(list);
+  uint32_t count = 0;
+  bool evaluated = true;
+  for (; static_cast<int32_t>(count) < n && e[count].is(Type::typeset); ++count)
+    evaluated = evaluated && kind_of(e[count]) == args::evaluated;
+  if (count > summary_count) return 0;
+  return summary_known | (evaluated ? summary_evaluated : 0) | count;
+}
+
 Cell* cached_slot(const Cell& callable) {
   return reinterpret_cast<Cell*>(buffer_of(cache_node(callable))->data()) + 1;
 }
@@ -92,6 +105,7 @@ Cell build_list(const Cell& callable) {
   stack::push(c);
   Cell* list_block = block::push_only(8);
   build(*list_block, spec_of(c), is_function_like(t));
+  if (!is_function_like(t)) list_block->w3 = plain_summary(*list_block);
   *cached_slot(c) = *list_block;
   return *list_block;
 }

@@ -24,6 +24,13 @@ inline void set_kind(Cell& entry, Kind k) {
   entry.header = (entry.header & ~kind_mask) | (static_cast<uint32_t>(k) << kind_shift);
 }
 
+// A native's or action's cached list cell carries in its extra word (unused by a block cell, and not
+// read by the collector) what a plain call needs of it: known, the number of leading typesets (its
+// arguments before any refinement), and whether all of them are evaluated.
+inline constexpr uint32_t summary_known = 0x80000000u;
+inline constexpr uint32_t summary_evaluated = 0x40000000u;
+inline constexpr uint32_t summary_count = 0xFFFFu;
+
 // Builds and caches the list of the callable; answers it. May allocate.
 Cell build_list(const Cell& callable);
 // The list of the callable (native!, action!, op!, function!, routine!), built when absent.
