@@ -629,23 +629,25 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
   Cell list = args::list(callable);
   constexpr bool function_like = K != Type::native;
   int32_t n = block::length_total(list);
-  // a native's or action's arguments alone, as its list's summary counts them: every refinement
-  // stays off, so the walk ends at the first; when all are evaluated, no entry's kind is tested
+  // the arguments alone, as the list's summary counts them: a native's refinements stay off, so
+  // the walk ends at the first; when all are evaluated, no entry's kind is tested. A function's
+  // summary (none when it has refinements) gives its local count too.
   bool evaluated_only = false;
-  if constexpr (K == Type::native) {
+  int32_t locals = 0;
+  if constexpr (K != Type::routine) {
     uint32_t summary = series_extra(list);
     if (summary & args::summary_known) {
       n = static_cast<int32_t>(summary & args::summary_count);
       evaluated_only = summary & args::summary_evaluated;
+      if constexpr (K == Type::function) locals = static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
     }
   }
-  int32_t locals = 0;
   bool active = true;
   // the list's cells, read again after each step that may allocate (and so move them)
   const Cell* entries = block::cells(list);
   for (int32_t i = 0; i < n; ++i) {
     const Cell* e = entries + i;
-    if (K == Type::native && evaluated_only) goto evaluated_argument;
+    if (evaluated_only) goto evaluated_argument;
     switch (e->type()) {
       case Type::typeset: {
         if (!active) {

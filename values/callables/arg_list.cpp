@@ -11,9 +11,10 @@
 namespace vyn::args {
 namespace {
 
-// A native's or action's list: how many typesets lead it (its arguments: a refinement, the count or
-// the end follows), and whether each is evaluated.
-uint32_t plain_summary(const Cell& list) {
+// The list's summary (summary_known...): how many typesets lead it (its arguments: a refinement, the
+// count or the end follows), and whether each is evaluated. A function's or routine's only when no
+// refinement follows them, with its local count (the trailing integer).
+uint32_t plain_summary(const Cell& list, bool function_like) {
   int32_t n = block::length_total(list);
   const Cell* e = block::cells(list);
   uint32_t count = 0;
@@ -21,7 +22,17 @@ uint32_t plain_summary(const Cell& list) {
   for (; static_cast<int32_t>(count) < n && e[count].is(Type::typeset); ++count)
     evaluated = evaluated && kind_of(e[count]) == args::evaluated;
   if (count > summary_count) return 0;
-  return summary_known | (evaluated ? summary_evaluated : 0) | count;
+  uint32_t locals = 0;
+  if (function_like) {
+    int32_t rest = n - static_cast<int32_t>(count);
+    if (!evaluated || rest > 1) return 0;
+    if (rest == 1) {
+      if (!e[count].is(Type::integer) || e[count].int_value() < 0 || e[count].int_value() > summary_locals_most)
+        return 0;
+      locals = static_cast<uint32_t>(e[count].int_value());
+    }
+  }
+  return summary_known | (evaluated ? summary_evaluated : 0) | locals << summary_locals_shift | count;
 }
 
 Cell* cached_slot(const Cell& callable) {
@@ -105,7 +116,7 @@ Cell build_list(const Cell& callable) {
   stack::push(c);
   Cell* list_block = block::push_only(8);
   build(*list_block, spec_of(c), is_function_like(t));
-  if (!is_function_like(t)) list_block->w3 = plain_summary(*list_block);
+  list_block->w3 = plain_summary(*list_block, is_function_like(t));
   *cached_slot(c) = *list_block;
   return *list_block;
 }

@@ -24,12 +24,16 @@ inline void set_kind(Cell& entry, Kind k) {
   entry.header = (entry.header & ~kind_mask) | (static_cast<uint32_t>(k) << kind_shift);
 }
 
-// A native's or action's cached list cell carries in its extra word (unused by a block cell, and not
-// read by the collector) what a plain call needs of it: known, the number of leading typesets (its
-// arguments before any refinement), and whether all of them are evaluated.
+// A callable's cached list cell carries in its extra word (unused by a block cell, and not read by
+// the collector) what a plain call needs of it: known, the number of leading typesets (its
+// arguments before any refinement), whether all of them are evaluated, and for a function or
+// routine, which has it only when it has no refinement and every argument is evaluated, its local
+// count.
 inline constexpr uint32_t summary_known = 0x80000000u;
 inline constexpr uint32_t summary_evaluated = 0x40000000u;
-inline constexpr uint32_t summary_count = 0xFFFFu;
+inline constexpr uint32_t summary_count = 0xFFu;
+inline constexpr int summary_locals_shift = 8;
+inline constexpr int32_t summary_locals_most = 0x3FFFFF;
 
 // Builds and caches the list of the callable; answers it. May allocate.
 Cell build_list(const Cell& callable);
