@@ -116,7 +116,7 @@ Cell build_list(const Cell& callable) {
   stack::push(c);
   Cell* list_block = block::push_only(8);
   build(*list_block, spec_of(c), is_function_like(t));
-  list_block->w3 = plain_summary(*list_block, is_function_like(t));
+  set_series_extra(*list_block, plain_summary(*list_block, is_function_like(t)));
   *cached_slot(c) = *list_block;
   return *list_block;
 }

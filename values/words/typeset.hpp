@@ -24,7 +24,7 @@ inline bool has(const Cell& ts, Type t) {
   unsigned i = static_cast<unsigned>(t);
   if (i < 64) [[likely]] {
     uint64_t low;
-    std::memcpy(&low, &ts.w1, sizeof low);
+    std::memcpy(&low, bits(ts), sizeof low);
     return (low >> (i ^ 7u)) & 1;
   }
   return bytes(ts)[i >> 3] & (0x80 >> (i & 7));
