@@ -103,21 +103,17 @@ Flow foreach_(const Call& c) {
   Cell* position = stack::push(data);  // the iteration position, kept on the stack
   open_loop(make_unset());
   int32_t i = series_head(*position) < 0 ? 0 : series_head(*position);
-  if (!words.is(Type::block) && series::is_cell_series(data.type())) {
-    // one word over a block's cells (the common case): its value is the cell itself. The length
-    // is read again at every pass, as the body may change the block.
+  // one word over a block's cells (the common case) takes the cell itself, without the general
+  // step; the length is read again at every pass, as the body may change the block
+  bool one = !words.is(Type::block) && series::is_cell_series(data.type());
+  auto next = [&] {
+    if (!one) return step(words, *position, i);
+    if (i >= series::length_total(*position)) return false;
     Cell w = words;
-    while (i < series::length_total(*position)) {
-      word::set(w, block::cells(*position)[i]);
-      Flow f = body_pass(body);
-      if (f == Flow::break_) break;
-      if (!goes_on(f)) return f;
-      ++i;
-    }
-    close_loop();
-    return Flow::normal;
-  }
-  while (step(words, *position, i)) {
+    word::set(w, block::cells(*position)[i]);
+    return true;
+  };
+  while (next()) {
     Flow f = body_pass(body);
     if (f == Flow::break_) break;
     if (!goes_on(f)) return f;
