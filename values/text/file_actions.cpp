@@ -83,25 +83,6 @@ Cell* binary_read(Cell* file, const std::string& path, int64_t seek, int64_t par
   return out;
 }
 
-// Whether the n bytes from p are all ASCII. Eight at a time, a block of 256 between tests: a text
-// read is mostly megabytes of it, and one that is not is decoded anyway.
-bool all_ascii(const uint8_t* p, uint32_t n) {
-  constexpr uint64_t high_bits = 0x8080808080808080u;
-  uint32_t i = 0;
-  for (; i + 256 <= n; i += 256) {
-    uint64_t high = 0;
-    for (uint32_t j = i; j < i + 256; j += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + j, 8);
-      high |= w;
-    }
-    if (high & high_bits) return false;
-  }
-  uint64_t high = 0;
-  for (; i < n; ++i) high |= p[i];
-  return (high & high_bits) == 0;
-}
-
 // A regular file read as text: its bytes go straight into the buffer the decoded text would take,
 // and are the text already when they are all ASCII (no copy of the file, no second buffer of its
 // size); else the text is decoded from them into a new string, as from any bytes. nullptr for other
@@ -119,7 +100,7 @@ Cell* text_read(Cell* file, const std::string& path, int64_t seek, int64_t part)
   auto length = static_cast<uint32_t>(*done);
   SeriesBuffer* b = buffer_of(series_node(*out));
   b->tail = length;
-  if (all_ascii(b->data(), length)) return out;
+  if (string::all_ascii({reinterpret_cast<const char*>(b->data()), length})) return out;
   NodeId bytes = series_node(*out);
   Cell* text = string::load_utf8_checked(unicode::in_series(bytes, 0), length);
   *out = make_none();  // the bytes go at once, as a platform buffer of them would

@@ -246,15 +246,22 @@ void truncate_at(const Cell& str, int32_t index) {
 
 // ---- small helpers
 
-namespace {
-
-// Eight bytes a step: the texts appended most (a number's digits, a short word) take one or two.
+// Eight bytes a step: the texts appended most (a number's digits, a short word) take one or two. A
+// long text (a file read) is tested after every 256 bytes: one that is not ASCII is decoded anyway.
 bool all_ascii(std::string_view text) {
+  constexpr uint64_t high_bits = 0x8080808080808080u;
   const char* p = text.data();
   size_t n = text.size(), i = 0;
   uint64_t high = 0;
   if (n >= 8) {
     uint64_t w;
+    for (; i + 256 <= n; i += 256) {
+      for (size_t j = i; j < i + 256; j += 8) {
+        std::memcpy(&w, p + j, 8);
+        high |= w;
+      }
+      if (high & high_bits) return false;
+    }
     for (; i + 8 <= n; i += 8) {
       std::memcpy(&w, p + i, 8);
       high |= w;
@@ -269,10 +276,8 @@ bool all_ascii(std::string_view text) {
   } else {
     for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
   }
-  return (high & 0x8080808080808080u) == 0;
+  return (high & high_bits) == 0;
 }
-
-}  // namespace
 
 void append_latin1(const Cell& str, std::string_view text) {
   NodeId node = series_node(str);
