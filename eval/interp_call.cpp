@@ -672,7 +672,11 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
             Cell* start = stack::push(*v);
             ++position;
             Cell op;
-            if (!infix_operator(code, position, end, &op)) {
+            const Cell* at_op = infix_operator(code, position, end, &op);
+            // an integer step with no operator after it (`n - 1`): taken here as the lookahead
+            // would take it, in place, nothing allocated
+            if (!at_op || (integer_step(op, at_op, position, end, start) &&
+                           !(at_op = infix_operator(code, position, end, &op)))) {
               if (!typeset::has(*e, start->type())) plain_type_error(callable, name, i, *start);
               break;
             }
