@@ -675,9 +675,13 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
             const Cell* at_op = infix_operator(code, position, end, &op);
             // an integer step with no operator after it (`n - 1`): taken here as the lookahead
             // would take it, in place, nothing allocated
-            if (!at_op || (integer_step(op, at_op, position, end, start) &&
-                           !(at_op = infix_operator(code, position, end, &op)))) {
+            if (!at_op) {
               if (!typeset::has(*e, start->type())) plain_type_error(callable, name, i, *start);
+              break;
+            }
+            if (integer_step(op, at_op, position, end, start) && !infix_operator(code, position, end, &op)) {
+              if (!typeset::has(*e, start->type())) plain_type_error(callable, name, i, *start);
+              if (K == Type::native && i == 0) goto after_condition;
               break;
             }
             Flow f = infix_tail_from(op, code, position, end, start);
