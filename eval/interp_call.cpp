@@ -665,7 +665,9 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
           // pushed and checked here, no evaluation made and nothing allocated on the way
           const Cell* at = block::cells(code) + position;
           const Cell* v = inert_at(at, position, end);
-          if (!v && (v = plain_word_at(at)) && position + 1 < end && at[1].is(Type::word)) {
+          // a word's plain value with a word after it, or a value that stands for itself with one
+          if (!v && ((v = plain_word_at(at)) ? position + 1 < end && at[1].is(Type::word)
+                                              : in(inert_types, at->type()) && !trace::active && (v = at))) {
             // operators may follow: the expression goes on from its first value. Most often the
             // word after is the next argument, not an operator, and the lookahead's own first test
             // says so here without the call (no tracer listens: plain_word_at answered).
