@@ -614,6 +614,21 @@ Flow infix_native_call(const Cell& callee_in, const Cell& name, Cell code, int32
 
 namespace {
 
+// An argument that starts with a set-word (`either n: select m k [...] [...]`), evaluated as the
+// expression's steps evaluate it, without their call: the set-word's own steps, then the operators
+// after its value (its expression took all that followed it, but the store may have run code).
+// Not while a tracer listens, which hears the expression's fetch.
+[[gnu::noinline]] Flow set_word_argument(Cell code, int32_t& position, int32_t end) {
+  Cell* start = stack::top();
+  const Cell sw = block::cells(code)[position++];
+  Flow f = set_word(sw, code, position, end, true);
+  if (f != Flow::normal) return f;
+  Cell op;
+  if (infix_operator(code, position, end, &op)) return infix_tail_from(op, code, position, end, start);
+  if (trace::active) [[unlikely]] trace::expression_done(code, position, true);  // one the store installed
+  return Flow::normal;
+}
+
 // The common call: through a word, its fixed arguments from the code, every refinement off; made
 // once for each kind of callable (a native or action, a function, a routine), so that each takes
 // only its own steps.
@@ -702,7 +717,11 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
         }
         Flow f;
         switch (args::kind_of(*e)) {
-          case args::evaluated: f = eval_expression(code, position, end, false, true, false); break;
+          case args::evaluated:
+            f = block::cells(code)[position].is(Type::set_word) && !trace::active
+                    ? set_word_argument(code, position, end)
+                    : eval_expression(code, position, end, false, true, false);
+            break;
           case args::literal: stack::push(block::cells(code)[position++]); f = Flow::normal; break;
           default: f = plain_quoted(code, position, end); break;
         }
