@@ -18,6 +18,7 @@ constexpr size_t move_floor = alloc::frame_floor + 1;
 constexpr uint32_t live_bits = SeriesBuffer::in_use | SeriesBuffer::mark;
 bool live(const SeriesBuffer* b) { return (b->flags & live_bits) == live_bits; }
 size_t room(const SeriesFrame* f) { return static_cast<size_t>(f->end - f->bump); }
+size_t used(SeriesFrame* f) { return static_cast<size_t>(f->bump - f->heap()); }
 
 // Walks a frame's buffers in address order. A dead buffer's node goes back to its frame (an
 // abandoned buffer has none); each run of consecutive live buffers loses its marks and is handed
@@ -92,7 +93,28 @@ void compact_frame(SeriesFrame* f) {
     at += n;
   }
   f->bump = to;
+  if (old_bump > f->touched) f->touched = old_bump;
   if (poisoning()) std::memset(to, poison_byte, static_cast<size_t>(old_bump - to));
+}
+
+// After compaction, the free pages that held buffers stay resident for the first `made` bytes of
+// room in allocation order when the program makes short-lived buffers (a quarter or more of what
+// was made since the last collection died): it fills that room again before the next collection.
+// Every other such page goes back to the system, so memory given up by values that died or moved,
+// or by a phase that made many values once, stops counting while the program works elsewhere
+// (sorting copies of a block of 200,000 lines read: 2.2 MB less at the peak).
+void give_back_pages(size_t used_before) {
+  size_t used_after = 0;
+  for (SeriesFrame* f = alloc::memory().series_head; f; f = f->next) used_after += used(f);
+  size_t last = alloc::memory().used_at_collection;
+  size_t made = used_before > last ? used_before - last : 0;
+  size_t died = used_before > used_after ? used_before - used_after : 0;
+  size_t keep = made >= alloc::frame_floor && died * 4 >= made ? made : 0;
+  for (SeriesFrame* f = alloc::memory().series_head; f; f = f->next) {
+    size_t kept = keep < room(f) ? keep : room(f);
+    alloc::release_free_pages(f, kept);
+    keep -= kept;
+  }
 }
 
 SeriesFrame* fresh_frame_for(size_t need) {
@@ -116,9 +138,10 @@ void relink(uint8_t* from, uint8_t* to) {
 // fresh frame is faulted in and cleared by the system again (words-parse: 34,000 page faults with
 // the frames returned, 15,000 with them kept).
 void compact_series_frames() {
-  size_t kept = 0;
+  size_t kept = 0, before = 0;
   for (SeriesFrame* f = alloc::memory().series_head; f;) {
     SeriesFrame* next = f->next;
+    before += used(f);
     compact_frame(f);
     if (f->bump == f->heap() && next) {
       size_t size = room(f);
@@ -127,6 +150,7 @@ void compact_series_frames() {
     }
     f = next;
   }
+  give_back_pages(before);
 }
 
 // Every live buffer is copied to new frames and every old frame is unmapped, so an address kept

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "core/error.hpp"
 #include "core/gc.hpp"
 #include "core/gc_stress.hpp"
@@ -124,8 +126,7 @@ SeriesFrame* new_series_frame() {
   uint32_t size = mem.next_frame_size;
   if (size < big_threshold) mem.next_frame_size = size * 2;
   auto* f = static_cast<SeriesFrame*>(virtual_alloc(size + sizeof(SeriesFrame)));
-  f->total = size + sizeof(SeriesFrame);
-  f->bump = f->heap();
+  f->bump = f->touched = f->heap();
   f->end = f->heap() + size;
   insert_sorted(f);
   if (!mem.series_current) mem.series_current = f;
@@ -134,8 +135,7 @@ SeriesFrame* new_series_frame() {
 
 SeriesFrame* adopt_series_frame(void* memory, size_t heap_bytes, size_t used) {
   auto* f = static_cast<SeriesFrame*>(memory);
-  f->total = heap_bytes + sizeof(SeriesFrame);
-  f->bump = f->heap() + used;
+  f->bump = f->touched = f->heap() + used;
   f->end = f->heap() + heap_bytes;
   insert_sorted(f);
   if (!mem.series_current) mem.series_current = f;
@@ -153,6 +153,15 @@ SeriesFrame* find_series_frame(size_t need) {
   for (SeriesFrame* f = mem.series_head; f; f = f->next)
     if (f->bump + need < f->end) return f;
   return nullptr;
+}
+
+void release_free_pages(SeriesFrame* frame, size_t keep) {
+  if (frame->touched <= frame->bump || static_cast<size_t>(frame->touched - frame->bump) <= keep) return;
+  uint8_t* kept = frame->bump + keep;
+  uintptr_t from = round_to(reinterpret_cast<uintptr_t>(kept), page_size);
+  uintptr_t to = round_to(reinterpret_cast<uintptr_t>(frame->touched), page_size);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  frame->touched = kept;
 }
 
 namespace {

@@ -57,9 +57,9 @@ inline constexpr size_t room_floor = size_t{8} << 20;
 struct SeriesFrame {
   SeriesFrame* next;
   SeriesFrame* prev;
-  size_t total;    // heap size + header
-  uint8_t* bump;   // next free byte
-  uint8_t* end;    // one past the heap
+  uint8_t* touched;  // the highest bump since its free pages were last given back
+  uint8_t* bump;     // next free byte
+  uint8_t* end;      // one past the heap
   uint8_t* heap() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
 
@@ -93,6 +93,10 @@ void free_series_frame(SeriesFrame* frame);
 // whose heap holds heap_bytes, the first used of them holding buffers already.
 SeriesFrame* adopt_series_frame(void* memory, size_t heap_bytes, size_t used);
 SeriesFrame* find_series_frame(size_t need);
+// Gives the system back the whole pages of a frame's free space that held buffers once (up to
+// `touched`), but for its first `keep` bytes, keeping the mapping: they stop counting as resident
+// until allocation reaches them again.
+void release_free_pages(SeriesFrame* frame, size_t keep);
 // Room for about `bytes` of small buffers about to be made together (the pieces of a split), so
 // that making them meets at most the one collection made here: without it, a live set growing by
 // that much is marked again each time the frames fill. May collect.

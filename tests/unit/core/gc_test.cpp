@@ -1,6 +1,7 @@
 // The collector: roots, marking by layout, compaction, node relocation, callbacks, statistics.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -303,7 +304,8 @@ TEST_F(Collector, RoomMadeAheadTakesItsBuffersWithoutACollection) {
 }
 
 // Live buffers slide down over the dead ones before them; what is left behind is poisoned (in
-// debug builds). Stress mode evacuates every buffer to fresh frames instead.
+// debug builds), or reads zero once its pages went back to the system, which names no type and no
+// node either. Stress mode evacuates every buffer to fresh frames instead.
 TEST_F(Collector, CompactionSlidesLiveBuffersDownAndPoisonsTheRest) {
   gc::collect();
   garbage(100);
@@ -318,8 +320,51 @@ TEST_F(Collector, CompactionSlidesLiveBuffersDownAndPoisonsTheRest) {
   EXPECT_LT(reinterpret_cast<uint8_t*>(block::buffer(*kept)), reinterpret_cast<uint8_t*>(before));
   ASSERT_LT(f->bump, old_bump);
 #ifndef NDEBUG
-  for (uint8_t* p = f->bump; p < old_bump; ++p) ASSERT_EQ(*p, 0xDB);
+  for (uint8_t* p = f->bump; p < old_bump; ++p) ASSERT_TRUE(*p == 0xDB || *p == 0) << p - f->bump;
+  uintptr_t own_page = alloc::round_to(reinterpret_cast<uintptr_t>(f->bump), alloc::page_size);
+  for (uint8_t* p = f->bump; reinterpret_cast<uintptr_t>(p) < own_page && p < old_bump; ++p) ASSERT_EQ(*p, 0xDB);
 #endif
+}
+
+// Pages mapped in (the page table's present bit, what resident memory counts) past each frame's
+// bump and its page.
+size_t resident_free_pages() {
+  FILE* map = std::fopen("/proc/self/pagemap", "rb");
+  if (!map) return 0;
+  size_t pages = 0;
+  for (alloc::SeriesFrame* f = alloc::memory().series_head; f; f = f->next) {
+    uintptr_t from = alloc::round_to(reinterpret_cast<uintptr_t>(f->bump), alloc::page_size);
+    for (uintptr_t at = from; at < reinterpret_cast<uintptr_t>(f->end); at += alloc::page_size) {
+      uint64_t entry = 0;
+      if (std::fseek(map, static_cast<long>(at / alloc::page_size * 8), SEEK_SET) != 0) break;
+      if (std::fread(&entry, 8, 1, map) == 1) pages += entry >> 63;
+    }
+  }
+  std::fclose(map);
+  return pages;
+}
+
+size_t free_bytes() {
+  size_t n = 0;
+  for (alloc::SeriesFrame* f = alloc::memory().series_head; f; f = f->next) n += static_cast<size_t>(f->end - f->bump);
+  return n;
+}
+
+// Pages that held buffers stay resident while the program makes short-lived ones, which fill them
+// again; a collection that finds them unused since the last one gives them back to the system.
+TEST_F(Collector, FreedPagesStayForShortLivedBuffersAndGoBackOnceUnused) {
+  if (gc::stress()) GTEST_SKIP() << "stress mode evacuates instead of compacting";
+  gc::collect();
+  Cell* kept = labelled("kept");
+  garbage(static_cast<int>(free_bytes() / 1024) + 4000, 1000);  // all the room and 4 MB more, dead
+  gc::collect();
+  EXPECT_EQ(label_of(*kept), "kept");
+  EXPECT_GT(resident_free_pages(), size_t{1024});
+  gc::collect();  // nothing made since: the room goes back
+  EXPECT_EQ(resident_free_pages(), size_t{0});
+  EXPECT_EQ(label_of(*kept), "kept");
+  garbage(1000, 1000);  // and is there to take again
+  EXPECT_EQ(label_of(*kept), "kept");
 }
 
 // A frame's live runs move into the frame below when it has room; frames left empty are returned
