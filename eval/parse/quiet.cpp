@@ -33,12 +33,13 @@ struct InPlace {
 inline Key key_of(Parser& p, const Cell& v) { return v.is(Type::word) ? keyword(p, v) : Key::none_word; }
 
 // A capture's shape found at a position of the rules being walked (a word, some or any, a
-// bitset): good while every step since left everything still, for then the cells, the words'
-// values and where those lie are as they were.
+// bitset) and the scan it makes: good while every step since left everything still, for then the
+// cells, the words' values, the bitset's bits and the text are as they were, where they were, and
+// the depth checked before the first scan is the depth again.
 struct Seen {
   int32_t pos = -1;
   bool some = false;
-  const Cell* bits = nullptr;
+  Scan scan;
 };
 
 // copy or set at pos (just past the keyword, within the block) whose rule is some or any over a
@@ -55,12 +56,12 @@ struct Seen {
     if (k != Key::some && k != Key::any) return false;
     const Cell* bits = bitset_rule(p, c[2]);
     if (!bits) return false;
-    seen = {pos, k == Key::some, bits};
+    room(p, 2 * state_cells);  // copy's state and the loop's
+    seen = {pos, k == Key::some, scan_of(p, series_node(*bits))};
   }
   Cell w = c[0];
   int32_t start = p.index();
-  room(p, 2 * state_cells);  // copy's state and the loop's
-  Run run = take_run(p, series_node(*seen.bits), -1);
+  Run run = take_run(p, seen.scan, -1);
   pos += 3;
   if (run.taken < (seen.some ? 1 : 0)) {
     outcome = R::fail;
