@@ -59,20 +59,35 @@ struct Run {
   uint32_t unit;
 };
 
-// Takes the members of the bitset from the text input's index, max at most (-1: no bound).
-inline Run take_run(Parser& p, NodeId bits, int32_t max) {
+// A scan of the text input with a bitset, read in place: good until the next step that may
+// allocate or run code.
+struct Scan {
+  Bits set{};
+  const uint8_t* text = nullptr;
+  uint32_t unit = 1;
+  int32_t stop = 0;  // the text's tail, or the /part limit before it
+};
+
+// The scan of the text input with the bitset of the node bits, its end the /part limit when
+// that comes first.
+inline Scan scan_of(Parser& p, NodeId bits) {
   SeriesBuffer* b = buffer_of(bits);
-  Bits set{b->data(), b->tail * 8, (b->flags & bitset::complemented) != 0};
   SeriesBuffer* text = buffer_of(series_node(*p.input));
   uint32_t unit = unicode::checked_unit(text);
   int32_t tail = static_cast<int32_t>(text->tail >> (unit >> 1));
-  int32_t from = p.index(), stop = p.bound < tail ? p.bound : tail;
+  return {{b->data(), b->tail * 8, (b->flags & bitset::complemented) != 0}, text->data(), unit,
+          p.bound < tail ? p.bound : tail};
+}
+
+// Takes the members of the bitset from the text input's index, max at most (-1: no bound).
+inline Run take_run(Parser& p, const Scan& s, int32_t max) {
+  int32_t from = p.index(), stop = s.stop;
   if (max >= 0 && int64_t{from} + max < stop) stop = from + max;
-  int32_t to = unit == 1 ? take_bytes(text->data(), from, stop, set)
-             : unit == 2 ? take_members<uint16_t>(text->data(), from, stop, set)
-                         : take_members<uint32_t>(text->data(), from, stop, set);
+  int32_t to = s.unit == 1 ? take_bytes(s.text, from, stop, s.set)
+             : s.unit == 2 ? take_members<uint16_t>(s.text, from, stop, s.set)
+                           : take_members<uint32_t>(s.text, from, stop, s.set);
   if (to > from) p.set_index(to);
-  return {to - from, unit};
+  return {to - from, s.unit};
 }
 
 // Whether n more cells fit: what grow(n) then grow(-n) would check.
@@ -91,7 +106,7 @@ inline bool charset_loop(Parser& p, const Cell* c, int32_t n, int32_t& end, int3
   const Cell* bits = bitset_rule(p, c[end]);
   if (!bits) return false;
   room(p, held);
-  outcome = take_run(p, series_node(*bits), max).taken >= min ? R::ok : R::fail;
+  outcome = take_run(p, scan_of(p, series_node(*bits)), max).taken >= min ? R::ok : R::fail;
   ++end;
   return true;
 }

@@ -8,6 +8,7 @@
 #include "eval/natives/support.hpp"
 #include "eval/parse/parser.hpp"
 #include "core/stack.hpp"
+#include "values/frames.hpp"
 #include "values/series/block.hpp"
 #include "values/numbers/logic.hpp"
 #include "values/series/series.hpp"
@@ -66,11 +67,17 @@ void call_event(Parser& p, W event, bool matched, const Cell& block, int32_t pos
   if (!call_back(p, predefined::word(event), matched, block, pos)) throw Stop{matched};
 }
 
+// The paren runs in a block-evaluation frame of its own, as interp::eval_block makes it (the frame
+// is what its errors, exits and stack see); the frame is made here so that the value can be taken
+// from its result slot and the slot dropped with the frame, in one call less.
 Cell eval_paren(Cell paren) {
-  Cell* slot = stack::top();
-  Flow f = interp::eval_block(paren, false);
+  Cell body = predefined::word(W::body);
+  stack::mark_eval(&body);
+  Cell* slot = stack::push_unset();
+  Flow f = interp::eval_block_here(paren);
   if (f != Flow::normal) to_exception(f);
-  Cell v = *stack::last_value();
+  Cell v = *slot;
+  stack::unwind();
   stack::set_top(slot);
   return v;
 }

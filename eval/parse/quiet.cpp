@@ -32,23 +32,38 @@ struct InPlace {
 
 inline Key key_of(Parser& p, const Cell& v) { return v.is(Type::word) ? keyword(p, v) : Key::none_word; }
 
+// A capture's shape found at a position of the rules being walked (a word, some or any, a
+// bitset) and the scan it makes: good while every step since left everything still, for then the
+// cells, the words' values, the bitset's bits and the text are as they were, where they were, and
+// the depth checked before the first scan is the depth again.
+struct Seen {
+  int32_t pos = -1;
+  bool some = false;
+  Scan scan;
+};
+
 // copy or set at pos (just past the keyword, within the block) whose rule is some or any over a
 // charset, on text: the word is set here and true answered, pos past the charset. Any other shape
-// answers false having changed nothing, for copy_or_set to take (with every error).
-[[gnu::always_inline]] inline bool quick_capture(Parser& p, const InPlace& in, int32_t& pos, bool copy, R& outcome) {
-  if (p.kind != Kind::text || pos + 2 >= in.n) return false;
+// answers false having changed nothing, for copy_or_set to take (with every error). A shape met
+// at pos before, with everything still since, is not checked again.
+[[gnu::always_inline]] inline bool quick_capture(Parser& p, const InPlace& in, int32_t& pos, bool copy, R& outcome,
+                                                 Seen& seen) {
   const Cell* c = in.c + pos;
-  if (!c[0].is(Type::word) || !c[1].is(Type::word)) return false;
-  Key k = keyword(p, c[1]);
-  if (k != Key::some && k != Key::any) return false;
-  const Cell* bits = bitset_rule(p, c[2]);
-  if (!bits) return false;
+  if (seen.pos != pos) {
+    if (p.kind != Kind::text || pos + 2 >= in.n) return false;
+    if (!c[0].is(Type::word) || !c[1].is(Type::word)) return false;
+    Key k = keyword(p, c[1]);
+    if (k != Key::some && k != Key::any) return false;
+    const Cell* bits = bitset_rule(p, c[2]);
+    if (!bits) return false;
+    room(p, 2 * state_cells);  // copy's state and the loop's
+    seen = {pos, k == Key::some, scan_of(p, series_node(*bits))};
+  }
   Cell w = c[0];
   int32_t start = p.index();
-  room(p, 2 * state_cells);  // copy's state and the loop's
-  Run run = take_run(p, series_node(*bits), -1);
+  Run run = take_run(p, seen.scan, -1);
   pos += 3;
-  if (run.taken < (k == Key::some ? 1 : 0)) {
+  if (run.taken < (seen.some ? 1 : 0)) {
     outcome = R::fail;
     return true;
   }
@@ -74,8 +89,9 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
 
 // The rules of an entered block from its head. still is left true when every step taken only read
 // the rules and moved the input's index (skip, a bar, a scan that took nothing): nothing was then
-// allocated nor run, and the rules, their cells and the input's length are as they were.
-[[gnu::always_inline]] inline R body(Parser& p, const Cell& block, bool& still) {
+// allocated nor run, and the rules, their cells and the input's length are as they were. seen is
+// forgotten at the first step that leaves things otherwise.
+[[gnu::always_inline]] inline R body(Parser& p, const Cell& block, bool& still, Seen& seen) {
   int32_t entry = p.index();
   int32_t pos = series_head(block) < 0 ? 0 : series_head(block);
   InPlace in(block);
@@ -93,15 +109,18 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
       r = skip_one(p);
     } else if (k == Key::copy || k == Key::set) {
       if (pos >= in.n) parse_end(v);
-      if (!quick_capture(p, in, pos, k == Key::copy, r)) {
+      if (!quick_capture(p, in, pos, k == Key::copy, r, seen)) {
+        seen.pos = -1;
         r = copy_or_set(p, block, pos, k == Key::copy);
         still = false;
         in.read(block);
       } else if (r == R::ok) {
+        seen.pos = -1;
         still = false;  // the new value was made (a failed scan allocates nothing)
         in.read(block);
       }
     } else {
+      seen.pos = -1;
       r = other_step(p, block, pos, v, k);
       still = false;
       in.read(block);
@@ -151,7 +170,8 @@ struct LoopBlock {
 R quiet_block(Parser& p, const Cell& block) {
   enter_block(p, block);
   bool still;
-  R outcome = body(p, block, still);
+  Seen seen;
+  R outcome = body(p, block, still, seen);
   leave_block(p);
   return outcome;
 }
@@ -169,6 +189,7 @@ R quiet_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t 
   // already, and the input's length is the one measured before.
   Cell rules;
   bool still = false;
+  Seen seen;
   int32_t length = 0, pos;
   for (;;) {
     int32_t at = p.index();
@@ -176,7 +197,7 @@ R quiet_repeat(Parser& p, const Cell& block, int32_t& end, int32_t min, int32_t 
     pos = start + 1;
     R r;
     if (still || hold_rules(p, block, start, held, rules)) {
-      r = body(p, rules, still);
+      r = body(p, rules, still, seen);
     } else {
       pos = start;
       r = rule(p, block, pos);
