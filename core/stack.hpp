@@ -52,6 +52,13 @@ inline Cell* keep() {       // top := arguments + 1: only the result slot stays
   state.next = state.args + 1;
   return state.args;
 }
+// Between two expressions of a block: only the result slot stays, and it lets go of the value of
+// the expression before, which nothing reads again (each expression writes the slot), so that a
+// value no longer named anywhere is not kept alive while the next expression runs.
+inline void between_expressions() {
+  state.next = state.args + 1;
+  *state.args = make_unset();
+}
 inline void set_last(const Cell& value) { *state.args = value; }
 void set_last_reset(const Cell& value);
 void keep_error_result();

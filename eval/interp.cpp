@@ -369,7 +369,7 @@ Flow eval_block_here(Cell block) {
     set_series_head(code_cell, position);
     Flow f = expression(block, position, end, false, false, false);
     if (f != Flow::normal) return f;
-    if (position < end) stack::keep();
+    if (position < end) stack::between_expressions();
   }
   if (trace::active) [[unlikely]] trace::fire(trace::exit, block, position, *stack::arguments(), make_none());
   return Flow::normal;

@@ -395,7 +395,7 @@ block_step: {
     if (r->cont == Cont::paren_done) goto paren_done;
     goto *labels[static_cast<int>(r->cont)];
   }
-  if (r->begun) stack::keep();
+  if (r->begun) stack::between_expressions();
   signals::poll();
   set_series_head(interp::current_code(), r->position);
   r->begun = true;
