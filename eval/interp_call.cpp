@@ -618,16 +618,24 @@ namespace {
 // expression's steps evaluate it, without their call: the set-word's own steps, then the operators
 // after its value (its expression took all that followed it, but the store may have run code).
 // Not while a tracer listens, which hears the expression's fetch.
+// The operators after an argument's first value, pushed at start, as the lookahead takes them.
+[[gnu::always_inline]] inline Flow argument_tail(Cell code, int32_t& position, int32_t end, Cell* start) {
+  Cell op;
+  if (infix_operator(code, position, end, &op)) return infix_tail_from(op, code, position, end, start);
+  if (trace::active) [[unlikely]] trace::expression_done(code, position, true);  // one the call installed
+  return Flow::normal;
+}
+
 [[gnu::noinline]] Flow set_word_argument(Cell code, int32_t& position, int32_t end) {
   Cell* start = stack::top();
   const Cell sw = block::cells(code)[position++];
   Flow f = set_word(sw, code, position, end, true);
-  if (f != Flow::normal) return f;
-  Cell op;
-  if (infix_operator(code, position, end, &op)) return infix_tail_from(op, code, position, end, start);
-  if (trace::active) [[unlikely]] trace::expression_done(code, position, true);  // one the store installed
-  return Flow::normal;
+  return f == Flow::normal ? argument_tail(code, position, end, start) : f;
 }
+
+// An argument that starts with a word holding a callable (`append copy "key" i`): the call, then
+// the operators after it, as the expression's steps take them, without their call.
+[[gnu::noinline]] Flow word_call_argument(Cell code, int32_t& position, int32_t end);
 
 // The common call: through a word, its fixed arguments from the code, every refinement off; made
 // once for each kind of callable (a native or action, a function, a routine), so that each takes
@@ -717,11 +725,19 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
         }
         Flow f;
         switch (args::kind_of(*e)) {
-          case args::evaluated:
-            f = block::cells(code)[position].is(Type::set_word) && !trace::active
-                    ? set_word_argument(code, position, end)
-                    : eval_expression(code, position, end, false, true, false);
+          case args::evaluated: {
+            const Cell* c = block::cells(code) + position;
+            const Cell* callee;
+            if (trace::active) [[unlikely]]
+              f = eval_expression(code, position, end, false, true, false);
+            else if (c->is(Type::set_word))
+              f = set_word_argument(code, position, end);
+            else if (c->is(Type::word) && (callee = resolved_value(*c)) && in(callable_types, callee->type()))
+              f = word_call_argument(code, position, end);
+            else
+              f = eval_expression(code, position, end, false, true, false);
             break;
+          }
           case args::literal: stack::push(block::cells(code)[position++]); f = Flow::normal; break;
           default: f = plain_quoted(code, position, end); break;
         }
@@ -795,6 +811,18 @@ called:  // (native calls only)
   return Flow::normal;
 }
 
+}  // namespace
+
+namespace {
+Flow word_call_argument(Cell code, int32_t& position, int32_t end) {
+  Cell* start = stack::top();
+  const Cell w = block::cells(code)[position++];
+  const Cell callee = *resolved_value(w);
+  Flow f = callee.is(Type::function) ? word_call<Type::function>(callee, w, code, position, end, true)
+           : callee.is(Type::routine) ? word_call<Type::routine>(callee, w, code, position, end, true)
+                                      : word_call<Type::native>(callee, w, code, position, end, true);
+  return f == Flow::normal ? argument_tail(code, position, end, start) : f;
+}
 }  // namespace
 
 Flow eval_native_word_call(Cell callable, const Cell& name, Cell code, int32_t& position, int32_t end, bool push) {
