@@ -614,10 +614,6 @@ Flow infix_native_call(const Cell& callee_in, const Cell& name, Cell code, int32
 
 namespace {
 
-// An argument that starts with a set-word (`either n: select m k [...] [...]`), evaluated as the
-// expression's steps evaluate it, without their call: the set-word's own steps, then the operators
-// after its value (its expression took all that followed it, but the store may have run code).
-// Not while a tracer listens, which hears the expression's fetch.
 // The operators after an argument's first value, pushed at start, as the lookahead takes them.
 [[gnu::always_inline]] inline Flow argument_tail(Cell code, int32_t& position, int32_t end, Cell* start) {
   Cell op;
@@ -626,6 +622,10 @@ namespace {
   return Flow::normal;
 }
 
+// An argument that starts with a set-word (`either n: select m k [...] [...]`), evaluated as the
+// expression's steps evaluate it, without their call: the set-word's own steps, then the operators
+// after its value (its expression took all that followed it, but the store may have run code).
+// Not while a tracer listens, which hears the expression's fetch.
 [[gnu::noinline]] Flow set_word_argument(Cell code, int32_t& position, int32_t end) {
   Cell* start = stack::top();
   const Cell sw = block::cells(code)[position++];
@@ -634,8 +634,13 @@ namespace {
 }
 
 // An argument that starts with a word holding a callable (`append copy "key" i`): the call, then
-// the operators after it, as the expression's steps take them, without their call.
-[[gnu::noinline]] Flow word_call_argument(Cell code, int32_t& position, int32_t end);
+// the operators after it, likewise.
+[[gnu::noinline]] Flow word_call_argument(Cell code, int32_t& position, int32_t end) {
+  Cell* start = stack::top();
+  const Cell w = block::cells(code)[position++];
+  Flow f = eval_word_call(*resolved_value(w), w, code, position, end, true);
+  return f == Flow::normal ? argument_tail(code, position, end, start) : f;
+}
 
 // The common call: through a word, its fixed arguments from the code, every refinement off; made
 // once for each kind of callable (a native or action, a function, a routine), so that each takes
@@ -811,18 +816,6 @@ called:  // (native calls only)
   return Flow::normal;
 }
 
-}  // namespace
-
-namespace {
-Flow word_call_argument(Cell code, int32_t& position, int32_t end) {
-  Cell* start = stack::top();
-  const Cell w = block::cells(code)[position++];
-  const Cell callee = *resolved_value(w);
-  Flow f = callee.is(Type::function) ? word_call<Type::function>(callee, w, code, position, end, true)
-           : callee.is(Type::routine) ? word_call<Type::routine>(callee, w, code, position, end, true)
-                                      : word_call<Type::native>(callee, w, code, position, end, true);
-  return f == Flow::normal ? argument_tail(code, position, end, start) : f;
-}
 }  // namespace
 
 Flow eval_native_word_call(Cell callable, const Cell& name, Cell code, int32_t& position, int32_t end, bool push) {

@@ -96,6 +96,11 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
   int32_t pos = series_head(block) < 0 ? 0 : series_head(block);
   InPlace in(block);
   still = true;
+  auto changed = [&] {  // after a step that may have allocated or run code
+    seen.pos = -1;
+    still = false;
+    in.read(block);
+  };
   while (pos < in.n) {
     const Cell& v = in.c[pos];  // read in place: copied for any step that may allocate
     Key k = key_of(p, v);
@@ -110,20 +115,14 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
     } else if (k == Key::copy || k == Key::set) {
       if (pos >= in.n) parse_end(v);
       if (!quick_capture(p, in, pos, k == Key::copy, r, seen)) {
-        seen.pos = -1;
         r = copy_or_set(p, block, pos, k == Key::copy);
-        still = false;
-        in.read(block);
+        changed();
       } else if (r == R::ok) {
-        seen.pos = -1;
-        still = false;  // the new value was made (a failed scan allocates nothing)
-        in.read(block);
+        changed();  // the new value was made (a failed scan allocates nothing)
       }
     } else {
-      seen.pos = -1;
       r = other_step(p, block, pos, v, k);
-      still = false;
-      in.read(block);
+      changed();
     }
     if (r == R::ok) continue;
     if (r != R::fail) return r;
