@@ -77,6 +77,17 @@ struct Seen {
   return true;
 }
 
+// any, some, opt or while at pos - 1 (pos past the keyword) whose rule is a charset, on text: the
+// characters are taken in place, as quiet_repeat's first test takes them, and true answered. Nothing
+// is allocated nor run on the way. Any other rule answers false, pos unchanged.
+[[gnu::always_inline]] inline bool quick_scan(Parser& p, const InPlace& in, int32_t& pos, Key k, R& outcome) {
+  if (p.kind != Kind::text) return false;
+  int32_t min = k == Key::some ? 1 : 0, max = k == Key::opt ? 1 : -1;
+  return charset_loop(p, in.c, in.n, pos, min, max, state_cells, outcome);
+}
+
+inline bool loop_key(Key k) { return k == Key::any || k == Key::some || k == Key::opt || k == Key::while_; }
+
 // Any rule element but skip, copy and set: v, a copy, was fetched from pos - 1.
 inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
   if (k != Key::none_word) return keyword_rule(p, block, pos, k, v);
@@ -88,9 +99,9 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
 }
 
 // The rules of an entered block from its head. still is left true when every step taken only read
-// the rules and moved the input's index (skip, a bar, a scan that took nothing): nothing was then
-// allocated nor run, and the rules, their cells and the input's length are as they were. seen is
-// forgotten at the first step that leaves things otherwise.
+// the rules and moved the input's index (skip, a bar, a charset's scan, a capture's scan that took
+// nothing): nothing was then allocated nor run, and the rules, their cells and the input's length
+// are as they were. seen is forgotten at the first step that leaves things otherwise.
 [[gnu::always_inline]] inline R body(Parser& p, const Cell& block, bool& still, Seen& seen) {
   int32_t entry = p.index();
   int32_t pos = series_head(block) < 0 ? 0 : series_head(block);
@@ -120,6 +131,8 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
       } else if (r == R::ok) {
         changed();  // the new value was made (a failed scan allocates nothing)
       }
+    } else if (loop_key(k) && pos < in.n && quick_scan(p, in, pos, k, r)) {
+      // a scan: the rules, the input and everything else are as they were
     } else {
       r = other_step(p, block, pos, v, k);
       changed();
