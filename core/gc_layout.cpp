@@ -49,12 +49,17 @@ constexpr std::array<Layout, 256> built_in() {
   return t;
 }
 
+// Worked out by the compiler. The reset copies it: built_in() run as ordinary code (GCC 12 at -O2)
+// zero-filled the rows not listed and set their guarded index to 0, the first word, which sent
+// every integer!, float! or char! cell through the guarded walk, guard-less.
+constexpr std::array<Layout, 256> pristine = built_in();
+
 }  // namespace
 
 // Constant-initialised: ready before any code runs.
-constinit std::array<Layout, 256> detail::layouts = built_in();
+constinit std::array<Layout, 256> detail::layouts = pristine;
 
-void reset_layouts() { detail::layouts = built_in(); }
+void reset_layouts() { detail::layouts = pristine; }
 void set_layout(Type t, const Layout& l) { detail::layouts[static_cast<uint8_t>(t)] = l; }
 void set_mark_hook(Type t, MarkHook hook) { detail::layouts[static_cast<uint8_t>(t)].hook = hook; }
 

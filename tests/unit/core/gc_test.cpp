@@ -8,6 +8,7 @@
 
 #include "core/cell_pool.hpp"
 #include "core/gc.hpp"
+#include "core/gc_layout.hpp"
 #include "core/gc_stats.hpp"
 #include "values/memory_stats.hpp"
 #include "core/gc_stress.hpp"
@@ -206,6 +207,18 @@ TEST_F(Collector, EachTypeKeepsTheNodesOfItsLayout) {
       EXPECT_TRUE(node_live(nodes[i])) << registry::type_name(c.type) << " word " << i + 1;
     }
   }
+}
+
+// After the runtime's start (which resets the table), a layout names a guarded word only with the
+// guard that decides it, and only for a word that holds something.
+TEST_F(Collector, EveryGuardedLayoutHasItsGuard) {
+  for (int t = 0; t < 256; ++t) {
+    const gc::Layout& l = gc::layout(static_cast<Type>(t));
+    if (l.guarded < 0) continue;
+    EXPECT_NE(l.guard, nullptr) << "type " << t;
+    EXPECT_NE(l.word[l.guarded], gc::Holds::nothing) << "type " << t;
+  }
+  EXPECT_EQ(gc::layout(Type::integer).guarded, -1);
 }
 
 // A context's values block is followed unless its values live in a call's frame, where word 2 is
