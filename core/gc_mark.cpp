@@ -1,6 +1,8 @@
 // core/gc_mark.cpp: marking: nodes, buffers and cells by their datatype's layout.
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/gc.hpp"
 #include "core/gc_internal.hpp"
@@ -63,11 +65,22 @@ inline bool mark_node_block(NodeId& node) {
   }
 }
 
+// Whether a layout's three words hold nothing and none is guarded, read as one word: most cells
+// of a large block are integers, decimals or other scalars, which the walk then passes in a few
+// instructions instead of testing each word in turn.
+inline bool holds_nothing(const Layout& l) {
+  static_assert(offsetof(Layout, word) == 0 && offsetof(Layout, guarded) == 3 && sizeof(Holds) == 1);
+  uint32_t head;
+  std::memcpy(&head, &l, sizeof head);
+  return head == 0xFF000000u;  // little-endian: three Holds::nothing, then a guard index of -1
+}
+
 // One cell by its layout. Most layouts have no guard: their words are tested in turn, without
 // the loop over word indexes and the guard's test at each (the collector's walk over a large
 // block of texts spent most of its time here).
 inline void mark_one(Cell& c) {
   const Layout& l = layout(c.type());
+  if (holds_nothing(l) && !l.hook) return;  // integers, decimals, characters...
   if (l.guarded < 0) [[likely]] {
     if (l.word[0] != Holds::nothing) mark_word(l.word[0], payload_word(c, 0));
     if (l.word[1] != Holds::nothing) mark_word(l.word[1], payload_word(c, 1));
