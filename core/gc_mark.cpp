@@ -1,6 +1,6 @@
 // core/gc_mark.cpp: marking: nodes, buffers and cells by their datatype's layout.
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -132,7 +132,8 @@ inline R other_step(Parser& p, const Cell& block, int32_t& pos, Cell v, Key k) {
         changed();  // the new value was made (a failed scan allocates nothing)
       }
     } else if (loop_key(k) && pos < in.n && quick_scan(p, in, pos, k, r)) {
-      // a scan: the rules, the input and everything else are as they were
+      // a scan: the rules, the input and everything else are as they were (a keyword with no rule
+      // after it goes to other_step, which raises parse-end)
     } else {
       r = other_step(p, block, pos, v, k);
       changed();

@@ -84,9 +84,9 @@ void truncate_at(const Cell& str, int32_t index);
 
 // ---- many characters
 
-// Appends each byte of text as the code point of the same value.
 // Whether every byte of the text is ASCII.
 bool all_ascii(std::string_view text);
+// Appends each byte of text as the code point of the same value.
 void append_latin1(const Cell& str, std::string_view text);
 
 enum class Concat { append = 0, insert = 1, overwrite = 2 };
