@@ -5,8 +5,6 @@
 
 #include "core/error.hpp"
 #include "core/gc.hpp"
-#include "eval/engine/engine.hpp"
-#include "eval/engine/plans.hpp"
 #include "eval/fast_ops.hpp"
 #include "values/frames.hpp"
 #include "eval/interp_internal.hpp"
@@ -189,7 +187,6 @@ void init() {
   gc::add_mark_callback(mark_code);
   install_callbacks();
   evaluator::set_hooks({eval_block, call_with, call_function, current_code});
-  engine::init();
 }
 
 namespace {
@@ -345,16 +342,6 @@ Flow eval_block(Cell block, bool chain) {
 }
 
 Flow eval_block_here(Cell block) {
-  // the engine takes every block but those entered while a tracer is installed, and those it
-  // would not run faster (engine::worth_engine)
-  if (engine::on && !trace::enabled) [[likely]] {
-    NodeId node = series_node(block);
-    if (node != engine::interpreted) {  // the block last found not worth it is not looked up again
-      engine::Plan* plan = engine::plan_for(block);
-      if (!plan || plan->engine) return engine::run_block_here(block);
-      engine::interpreted = node;
-    }
-  }
   CodeScope scope;
   int32_t end = block::length_total(block);
   int32_t position = series_head(block) < 0 ? 0 : series_head(block);

@@ -54,10 +54,9 @@ inline bool is_callable(Type t) {
   return t == Type::native || t == Type::action || t == Type::function || t == Type::routine || t == Type::op;
 }
 
-// What the evaluation engine (eval/engine) shares with this evaluator, so that both take the same
-// steps: the value kinds other than words, values, parens and set-words (the value already read,
-// position past it); a set-word's evaluation; the error of a word whose value cannot start an
-// expression; a native or action call; and the plain call's pieces.
+// What the interpreter's files share of its steps: the value kinds other than words, values, parens
+// and set-words (the value already read, position past it); a set-word's evaluation; the error of a
+// word whose value cannot start an expression; a native or action call; and the plain call's pieces.
 [[nodiscard]] Flow single_rare(Cell v, Cell code, int32_t& position, int32_t end, bool push,
                                bool literal_functions);
 // A set-word (position past it): its value's expression, then the store.

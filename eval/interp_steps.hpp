@@ -1,4 +1,4 @@
-// eval/interp_steps.hpp: small steps the interpreter and the evaluation engine take alike: the
+// eval/interp_steps.hpp: small steps the interpreter's routines share: the
 // operator lookahead, the integer work of an infix step, and the argument that stands for itself.
 #pragma once
 
@@ -206,8 +206,7 @@ inline const Cell* plain_word_at(const Cell* v) {
 // block would store just that value in the result slot of the frame it runs in, with nothing on
 // the way that could raise an error, allocate or run code. Not while a termination request waits
 // (the poll before the expression acts on it) or a tracer listens; false for every other block.
-// Both evaluators take it: the engine for a branch or a loop's condition, the interpreter's while
-// for its condition, so that such a block is not opened.
+// `while` takes it for its condition, so that such a block is not opened.
 [[gnu::always_inline]] inline bool lone_expression(const Cell& block, Cell* out) {
   if (!block.is(Type::block) || signals::pending() || trace::active) return false;
   int32_t p = series_head(block);
