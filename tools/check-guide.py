@@ -11,7 +11,9 @@
 #   pseudo-terminal of 60x16 cells: once its window is drawn the first keys are typed, the screen
 #   must then look like the ```screen block after the script, the keys after "then" are typed, and
 #   when the program has ended the screen must look like the ```text block after that.
-# Lines are compared without their trailing blanks, which a Markdown editor may take away.
+# Outputs are compared exactly, trailing blanks included (`prin [i ""]` leaves one, and so does
+# "*** Stack: " in an error report): keep them when editing the guide. A screen is compared without
+# its trailing blank cells, which a terminal does not tell apart from cells never written.
 # Each example runs in a fresh folder with a fresh HOME. "localhost:8000" in an example stands for
 # the loopback server of tools/guide-server.py, which this script starts on a free port.
 import concurrent.futures, difflib, fcntl, importlib.util, os, pty, re, select, shutil, struct
@@ -92,7 +94,7 @@ def run_script(vyn, ex, folder, env, port):
         f.write(script_text(localize(ex.code, port)))
     r = subprocess.run([vyn, "example.vyn"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=LIMIT)
-    return compare(ex.expected, r.stdout.decode("utf-8", "replace"), "output")
+    return compare(ex.expected, r.stdout.decode("utf-8", "replace"), "output", exact=True)
 
 
 def run_console(vyn, ex, folder, env, port):
@@ -102,7 +104,7 @@ def run_console(vyn, ex, folder, env, port):
     r = subprocess.run([vyn], cwd=folder, env=env, input=typed.encode(), capture_output=True,
                        timeout=LIMIT)
     got = r.stdout.decode("utf-8", "replace").split("\n", 3)
-    return compare(answers, got[3] if len(got) > 3 else "", "console answers")
+    return compare(answers, got[3] if len(got) > 3 else "", "console answers", exact=True)
 
 
 class Screen:
@@ -248,11 +250,13 @@ def run_tui(vyn, ex, folder, env, port):
         os.close(master)
 
 
-def compare(expected, got, what):
-    expected, got = trimmed(expected), trimmed(got)
+def compare(expected, got, what, exact=False):
+    if not exact:
+        expected, got = trimmed(expected), trimmed(got)
     if expected == got:
         return None
-    diff = difflib.unified_diff(expected.splitlines(True), got.splitlines(True), "guide", "got")
+    shown = lambda text: [l.replace(" \n", "\u2423\n") for l in text.splitlines(True)]
+    diff = difflib.unified_diff(shown(expected), shown(got), "guide", "got")
     return what + " differs:\n" + "".join(diff)
 
 
