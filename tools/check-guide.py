@@ -5,17 +5,22 @@
 # The examples, in the guide's Markdown:
 # - a ```vyn block is a script (a "Vyn []" header is put in front when it has none); the ```text
 #   block right after it is its exact output, and a script with no such block must print nothing;
+#   it must end with status 0 unless an HTML comment "<!-- args: ARGS; status: N -->" just before
+#   it says otherwise (either part may be left out; ARGS are split as a shell splits them and given
+#   after the script's name); a ```stdin block before it is its standard input, else it has none;
 # - a ```console block is a console session: its ">> " lines are typed into the console, and every
 #   other line is what the console answers;
 # - a ```vyn block right after an HTML comment "<!-- tui keys: KEYS then KEYS -->" runs in a
 #   pseudo-terminal of 60x16 cells: once its window is drawn the first keys are typed, the screen
 #   must then look like the ```screen block after the script, the keys after "then" are typed, and
 #   when the program has ended the screen must look like the ```text block after that.
-# Lines are compared without their trailing blanks, which a Markdown editor may take away.
+# Outputs are compared exactly, trailing blanks included (`prin [i ""]` leaves one, and so does
+# "*** Stack: " in an error report): keep them when editing the guide. A screen is compared without
+# its trailing blank cells, which a terminal does not tell apart from cells never written.
 # Each example runs in a fresh folder with a fresh HOME. "localhost:8000" in an example stands for
 # the loopback server of tools/guide-server.py, which this script starts on a free port.
-import concurrent.futures, difflib, fcntl, importlib.util, os, pty, re, select, shutil, struct
-import subprocess, sys, tempfile, termios, time
+import concurrent.futures, difflib, fcntl, importlib.util, os, pty, re, select, shlex, shutil
+import struct, subprocess, sys, tempfile, termios, time
 
 STRESSED = bool(os.environ.get("VYN_GC_STRESS"))
 LIMIT = 600 if STRESSED else 120
@@ -30,6 +35,7 @@ class Example:
         self.expected = ""   # the output block, or the final screen of a text-UI example
         self.screen = None   # the screen of a text-UI example between its two runs of keys
         self.keys = None     # (first keys, keys after the screen) of a text-UI example
+        self.args, self.status, self.stdin = [], 0, None   # how a script example is run
 
 
 def fences(text):
@@ -53,14 +59,19 @@ def fences(text):
 
 
 def parse(text):
-    examples, last = [], None
+    examples, last, stdin = [], None, None
     for info, line, body, comment in fences(text):
         if info == "vyn":
             last = Example("script", line, body)
             if comment and comment.startswith("tui keys:"):
                 first, _, then = comment[len("tui keys:"):].partition(" then ")
                 last.kind, last.keys = "tui", (keys(first), keys(then))
+            elif comment:
+                run_options(last, comment)
+            last.stdin, stdin = stdin, None
             examples.append(last)
+        elif info == "stdin":
+            stdin = body
         elif info == "console":
             examples.append(Example("console", line, body))
             last = None
@@ -72,6 +83,15 @@ def parse(text):
         else:
             last = None
     return examples
+
+
+def run_options(ex, comment):
+    for part in comment.split(";"):
+        name, _, value = part.partition(":")
+        if name.strip() == "args":
+            ex.args = shlex.split(value)
+        elif name.strip() == "status":
+            ex.status = int(value)
 
 
 def keys(spec):
@@ -90,9 +110,13 @@ def run_script(vyn, ex, folder, env, port):
     path = os.path.join(folder, "example.vyn")
     with open(path, "w") as f:
         f.write(script_text(localize(ex.code, port)))
-    r = subprocess.run([vyn, "example.vyn"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=LIMIT)
-    return compare(ex.expected, r.stdout.decode("utf-8", "replace"), "output")
+    feed = {"input": ex.stdin.encode()} if ex.stdin is not None else {"stdin": subprocess.DEVNULL}
+    r = subprocess.run([vyn, "example.vyn"] + ex.args, cwd=folder, env=env, capture_output=True,
+                       timeout=LIMIT, **feed)
+    problem = compare(ex.expected, r.stdout.decode("utf-8", "replace"), "output", exact=True)
+    if problem is None and r.returncode != ex.status:
+        problem = "ended with status %d, not %d" % (r.returncode, ex.status)
+    return problem
 
 
 def run_console(vyn, ex, folder, env, port):
@@ -102,7 +126,7 @@ def run_console(vyn, ex, folder, env, port):
     r = subprocess.run([vyn], cwd=folder, env=env, input=typed.encode(), capture_output=True,
                        timeout=LIMIT)
     got = r.stdout.decode("utf-8", "replace").split("\n", 3)
-    return compare(answers, got[3] if len(got) > 3 else "", "console answers")
+    return compare(answers, got[3] if len(got) > 3 else "", "console answers", exact=True)
 
 
 class Screen:
@@ -248,11 +272,13 @@ def run_tui(vyn, ex, folder, env, port):
         os.close(master)
 
 
-def compare(expected, got, what):
-    expected, got = trimmed(expected), trimmed(got)
+def compare(expected, got, what, exact=False):
+    if not exact:
+        expected, got = trimmed(expected), trimmed(got)
     if expected == got:
         return None
-    diff = difflib.unified_diff(expected.splitlines(True), got.splitlines(True), "guide", "got")
+    shown = lambda text: [l.replace(" \n", "\u2423\n") for l in text.splitlines(True)]
+    diff = difflib.unified_diff(shown(expected), shown(got), "guide", "got")
     return what + " differs:\n" + "".join(diff)
 
 
