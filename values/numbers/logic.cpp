@@ -6,7 +6,9 @@
 #include "core/error.hpp"
 #include "core/stack.hpp"
 #include "core/compare_ops.hpp"
+#include "values/frames.hpp"
 #include "values/numbers/random.hpp"
+#include "values/objects/error_args.hpp"
 #include "values/registry.hpp"
 #include "values/text/string_storage.hpp"
 
@@ -50,11 +52,12 @@ Cell* complement(Cell* value) {
   return value;
 }
 
-// and~, or~ and xor~ on two logic! arguments: the payloads combined bitwise.
+// and~, or~ and xor~ on two logic! arguments: the payloads combined bitwise. Another second
+// argument is refused naming the call as it was written (the operator `and`, or `and~`) and value2.
 template <uint32_t (*combine)(uint32_t, uint32_t)>
 void bitwise(Cell* args) {
   if (!args[1].is(Type::logic))
-    fire(Err::script_expect_arg, {make_none(), make_datatype(args[1].type()), make_none()});
+    fire(Err::script_expect_arg, {stack::get_call(), make_datatype(args[1].type()), word_arg("value2")});
   set_logic(args[0], combine(logic_of(args[0]), logic_of(args[1])));
 }
 uint32_t and_(uint32_t a, uint32_t b) { return a & b; }

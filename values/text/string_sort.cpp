@@ -17,8 +17,10 @@
 namespace vyn::string {
 namespace {
 
-// Text folds letter case through the full tables, the same way whatever its unit, so it sorts
-// alike however it is stored; a binary folds only the ASCII letters, down, leaving other bytes.
+// One-byte units (a binary, or text whose characters all fit in a byte) fold only the ASCII
+// letters, down, leaving every other byte as it is: so "_" and "[" sort before "a" and "B".
+// Wider text folds through the full tables, up. The order of a block of strings is not this one:
+// it compares whole strings through the general comparison, which folds up whatever the unit.
 enum class Fold { none, ascii, full };
 
 uint32_t folded(uint32_t c, Fold f) {
@@ -103,9 +105,9 @@ Cell* sort(Cell* series, const SortOptions& o) {
   sort_records::Layout l = sort_records::layout_of(series, o);
   if (!l.worth_sorting()) return series;
   NodeId node = series_node(*series);
-  Fold fold = o.case_ ? Fold::none : text ? Fold::full : Fold::ascii;
-  Order order{unicode::checked_unit(buffer_of(node)), l.size, 0, o.all && o.skip, fold, o.reverse,
-              nullptr, series->type()};
+  uint32_t unit = unicode::checked_unit(buffer_of(node));
+  Fold fold = o.case_ ? Fold::none : text && unit > 1 ? Fold::full : Fold::ascii;
+  Order order{unit, l.size, 0, o.all && o.skip, fold, o.reverse, nullptr, series->type()};
   if (o.compare) sort_records::read_compare(o.compare, l.size, order.key, order.function);
   sort_records::sort_in_place(series, l, order.unit, o.stable, reinterpret_cast<intptr_t>(&order),
                               order.function ? by_function : by_code_point);

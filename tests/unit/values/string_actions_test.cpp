@@ -414,7 +414,8 @@ TEST_F(StringActions, SortCharactersAndRecords) {
       {"abc", {.reverse = true}, "cba"},
       {"b1a2", {.skip = &two}, "a2b1"},
       {"a2b1", {.skip = &two, .compare = &two}, "b1a2"},
-      {"b_A", {}, "Ab_"},  // letter case folds up, as for every unit
+      {"b_A[", {}, "[_Ab"},  // one-byte text folds only A-Z, down: "[" and "_" come before letters
+      {"\xC3\xA9\xC3\x89" "aA", {.stable = true}, "aA\xC3\x89\xC3\xA9"},  // and nothing beyond ASCII
   };
   for (const Case& c : cases) {
     stack::Mark mark;
@@ -422,9 +423,9 @@ TEST_F(StringActions, SortCharactersAndRecords) {
     string::sort(s, c.o);
     EXPECT_EQ(utf8(*s), c.out) << c.in;
   }
-  Cell* wide = text("b_A\xE2\x82\xAC");
-  string::sort(wide, {});
-  EXPECT_EQ(utf8(*wide), "Ab_\xE2\x82\xAC") << "a two-byte string folds like a one-byte one";
+  Cell* wide = text("b_A[\xC3\xA9\xC3\x89\xE2\x82\xAC");
+  string::sort(wide, {.stable = true});
+  EXPECT_EQ(utf8(*wide), "Ab[_\xC3\xA9\xC3\x89\xE2\x82\xAC") << "a two-byte string folds up through the tables";
 }
 
 TEST_F(StringActions, SortABinaryFoldsOnlyAsciiLetters) {
