@@ -52,6 +52,8 @@ void create_dir(Invocation& inv);
 void exists_q(Invocation& inv);
 void write_safely(Invocation& inv);
 void make_private_dir(Invocation& inv);
+void lock_beside(Invocation& inv);
+void unlock_beside(Invocation& inv);
 void os_info(Invocation& inv);
 
 // tuples from integers and UTF-8 counting (routines_tuples.cpp)

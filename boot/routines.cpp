@@ -48,6 +48,10 @@ const Definition definitions[] = {
         path [file!] data [any-type!] "binary! or string!")~", bodies::write_safely},
     {"_make-private-dir", R"~("Creates a directory and its missing parents, each new one private (0700)"
         path [file!])~", bodies::make_private_dir},
+    {"_lock-beside", R"~("Takes the lock that guards a file's rewriting, waiting two seconds at most"
+        path [file!] return: [logic!] "FALSE when it was not taken")~", bodies::lock_beside},
+    {"_unlock-beside", R"~("Gives back the lock _lock-beside took for a file" path [file!])~",
+        bodies::unlock_beside},
     {"os-info", R"~("Returns detailed operating system version information")~", bodies::os_info},
     {"as-color", R"~("Combine R, G and B values into a tuple"
         r [integer!] g [integer!] b [integer!])~", bodies::as_color},

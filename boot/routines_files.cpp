@@ -1,6 +1,7 @@
 // boot/routines_files.cpp: the routines over the process's current directory, directories, file
-// existence and the description of the operating system.
+// existence, the locks that guard a file's rewriting and the description of the operating system.
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "boot/routine_bodies.hpp"
@@ -9,6 +10,7 @@
 #include "core/text/unicode.hpp"
 #include "core/stack.hpp"
 #include "platform/file_io.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/os_services.hpp"
 #include "platform/safe_write.hpp"
 #include "values/objects/object.hpp"
@@ -28,6 +30,14 @@ bool local_path(const Cell& file, std::string& out) {
   if (bytes) out = std::move(*bytes);
   return bytes.has_value();
 }
+
+// The locks taken by _lock-beside, by the path of the file they guard.
+std::map<std::string, int>& held_locks() {
+  static std::map<std::string, int>& locks = *new std::map<std::string, int>;
+  return locks;
+}
+
+constexpr int lock_wait_ms = 2000;  // a quit that must wait for another console still ends soon
 
 // Adds a field holding the value on the stack top, then drops that value.
 void add_field(Cell* obj, const char* name) {
@@ -81,6 +91,29 @@ void make_private_dir(Invocation& inv) {
   std::string path, cause;
   if (!local_path(*arg_cell(inv, 0), path) || !os::make_private_dirs(path, cause))
     fire(Err::access_no_create, {*arg_cell(inv, 0)});
+}
+
+void lock_beside(Invocation& inv) {
+  std::string path;
+  if (!local_path(*arg_cell(inv, 0), path)) fire(Err::access_cannot_open, {*arg_cell(inv, 0)});
+  auto& locks = held_locks();
+  if (locks.count(path)) {
+    *inv.result = make_logic(true);
+    return;
+  }
+  int fd = os::lock_beside(path, lock_wait_ms);
+  if (fd >= 0) locks[path] = fd;
+  *inv.result = make_logic(fd >= 0);
+}
+
+void unlock_beside(Invocation& inv) {
+  std::string path;
+  if (!local_path(*arg_cell(inv, 0), path)) return;
+  auto& locks = held_locks();
+  auto at = locks.find(path);
+  if (at == locks.end()) return;
+  os::unlock_beside(at->second);
+  locks.erase(at);
 }
 
 void exists_q(Invocation& inv) {

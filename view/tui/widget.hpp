@@ -137,6 +137,9 @@ struct WidgetRef {
 };
 
 // ---- face to widget and facet readers (none allocates)
+// A script can put any value in any field of a face, font or para: every reader checks the type
+// of what it reads. A value of a type a reader cannot use counts as absent, except where no
+// widget can be made without it (a `type` that is not a word raises script/face-type).
 
 // The facet's value cell, or a none cell when the face has no such facet.
 Cell facet_of(const Cell& face, int index);
@@ -170,7 +173,7 @@ int32_t str_utf16_index(const Cell& str, int32_t index, int32_t length, int32_t 
 
 // The widget of a face under parent (null for a window): flags, rectangle, type set-up, the
 // window's rectangle, caret count and focus, image cells and timer. The caller stores the
-// handle in the face's state.
+// handle in the face's state. A type that is not a word raises script/face-type with it.
 Widget* make_widget(const Cell& face, Widget* parent);
 // The rectangle from the face's offset (a pair! there becomes a point2D!), size kept; and from
 // its size (a window's drawing rectangle follows).

@@ -90,12 +90,13 @@ void read_size(Widget* w) {
 
 // What can raise an error is read before the widget exists, so a bad facet leaves nothing behind.
 Widget* make_widget(const Cell& face, Widget* parent) {
+  Cell type = facet_of(face, facet::type);
+  if (!word::any_word_q(type.type())) fire(Err::script_face_type, {type});
   uint32_t flags = widget_flags_of(face);
   int32_t interval = rate_interval(facet_of(face, facet::rate));
   Widget* w = new_widget(face, parent);
   w->flags = flags;
-  Cell type = facet_of(face, facet::type);
-  w->type = word::any_word_q(type.type()) ? symbol::resolve(word::symbol(type)) : 0;
+  w->type = symbol::resolve(word::symbol(type));
   read_offset(w);
   if (type_is(w, "window")) {  // a window always starts at the terminal's origin
     if (Cell* slot = facet_slot(face, facet::offset)) *slot = pair::make(0, 0);
