@@ -84,7 +84,7 @@ void write_safely(Invocation& inv) {
   stack::Mark mark;
   Cell* reason = string::load_utf8_checked(unicode::outside(cause.data()),
                                            static_cast<uint32_t>(cause.size()));
-  fire(Err::access_cannot_save, {*arg_cell(inv, 0), *reason});
+  fire(Err::access_cannot_write, {*arg_cell(inv, 0), *reason});
 }
 
 void make_private_dir(Invocation& inv) {

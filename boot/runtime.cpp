@@ -50,6 +50,7 @@ void init() {
   gc::init();
   core_hooks::install();
   pending_error() = PendingError{};  // its arguments may name series of an earlier runtime
+  os::probe_console();  // before anything is printed
   output::init(tui::print_string);
   natives::set_wait_hook(tui::wait_hook);
   os::set_output_failure_hook(give_terminal_back);

@@ -39,6 +39,8 @@ constexpr auto table = build_table();
 static_assert(table[static_cast<size_t>(Err::script_expect_arg)].index == 7);
 static_assert(table[static_cast<size_t>(Err::script_bad_make_arg)].index == 55);
 static_assert(table[static_cast<size_t>(Err::script_vb_invalid_record)].index == 95);
+// An error saved in Vynbin data holds its code.
+static_assert(table[static_cast<size_t>(Err::access_cannot_write)].index == 17);
 
 PendingError pending{};
 RaiseHook installed_hook = nullptr;

@@ -22,6 +22,7 @@ namespace {
 
 void (*failure_hook)() = nullptr;
 bool failing = false;
+bool console = false;
 
 void put(const char* bytes, size_t n) {
   if (std::fwrite(bytes, 1, n, stdout) != n) output_failed(errno);
@@ -78,8 +79,11 @@ size_t interpret(const uint8_t* text, size_t units, uint32_t unit, size_t i, Chu
 
 }  // namespace
 
+void probe_console() { console = isatty(STDOUT_FILENO) == 1; }
+bool output_is_console() { return console; }
+
 void print_units(const uint8_t* text, size_t units, uint32_t unit, bool line_end) {
-  bool terminal = isatty(STDOUT_FILENO) == 1;
+  bool terminal = console;
   Chunks out(terminal);
   for (size_t i = 0; i < units; ++i) {
     uint32_t cp = console_seq::unit_at(text, unit, i);

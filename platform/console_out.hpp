@@ -6,6 +6,12 @@
 
 namespace vyn::os {
 
+// Decides whether standard output is a terminal; start-up does this once, before anything is
+// printed, and no print asks the system again (a pipe taking a million lines would otherwise be
+// asked a million times). Whoever puts another stream in its place probes again.
+void probe_console();
+bool output_is_console();
+
 // Text of 1, 2 or 4-byte units (Latin-1, UCS-2, UCS-4), written as UTF-8, with a line end (LF)
 // when asked. To a terminal, the console's escape sequences in it are carried out in the
 // terminal's own; to a redirected stream they go as they are.

@@ -53,14 +53,19 @@ int write_all(int fd, const uint8_t* bytes, size_t size) {
   return 0;
 }
 
+// A file of the system (such as those under /proc) says it is regular and holds nothing, yet has
+// bytes: only reading it tells how many.
+bool unmeasured(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size == 0; }
+
 // Opens the file for reading at seek; the descriptor stays in f. False when it cannot be opened
-// or is a directory; *past_end when seek lies at or past the end of a regular file.
+// or is a directory; *past_end when seek lies at or past the end of a regular file. An unmeasured
+// file is left at its start: its reader skips to seek.
 bool open_at(Fd& f, const std::string& path, int64_t seek, struct stat& st, bool* past_end) {
   f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (f.fd < 0) return false;
   if (::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
   *past_end = false;
-  if (seek > 0) {
+  if (seek > 0 && !unmeasured(st)) {
     if (S_ISREG(st.st_mode) && seek >= st.st_size) {
       *past_end = true;
       return true;
@@ -118,6 +123,16 @@ std::optional<size_t> fill(int fd, uint8_t* out, size_t size, int64_t offset) {
   return done;
 }
 
+// An unmeasured file has no end to seek against: it is read up to the seek's end, and what lies
+// before the seek is dropped.
+std::optional<std::string> read_unmeasured(int fd, int64_t seek, int64_t part) {
+  std::string data;
+  int64_t upto = part < 0 || part > INT64_MAX - seek ? -1 : seek + part;
+  if (!read_all(fd, data, upto)) return std::nullopt;
+  data.erase(0, std::min<size_t>(data.size(), static_cast<size_t>(seek)));
+  return data;
+}
+
 }  // namespace
 
 std::optional<std::string> read_part(const std::string& path, int64_t seek, int64_t part) {
@@ -127,6 +142,7 @@ std::optional<std::string> read_part(const std::string& path, int64_t seek, int6
   if (!open_at(f, path, seek, st, &past_end)) return std::nullopt;
   std::string data;
   if (part == 0 || past_end) return data;
+  if (unmeasured(st) && seek > 0) return read_unmeasured(f.fd, seek, part);
   if (S_ISREG(st.st_mode)) {  // room for what the file holds now, so the text is not copied as it grows
     int64_t left = st.st_size - std::max<int64_t>(seek, 0);
     data.reserve(static_cast<size_t>(part >= 0 ? std::min(left, part) : left));
@@ -142,7 +158,7 @@ std::optional<size_t> read_part_into(const std::string& path, int64_t seek, int6
   bool past_end = false;
   *regular = true;
   if (!open_at(f, path, seek, st, &past_end)) return std::nullopt;
-  if (!S_ISREG(st.st_mode) || st.st_size == 0) {  // the system's own files tell no size
+  if (!S_ISREG(st.st_mode) || unmeasured(st)) {
     *regular = false;
     return std::nullopt;
   }

@@ -6,23 +6,36 @@
 namespace vyn::compress {
 namespace {
 
-constexpr std::array<uint32_t, 256> make_crc_table() {
-  std::array<uint32_t, 256> t{};
+// Eight tables: table k answers the CRC of a byte followed by k zero bytes, so eight bytes fold
+// into the CRC in one step of eight independent look-ups instead of eight dependent ones.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables make_crc_tables() {
+  CrcTables t{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[n] = c;
+    t[0][n] = c;
   }
+  for (size_t k = 1; k < 8; ++k)
+    for (uint32_t n = 0; n < 256; ++n) t[k][n] = t[0][t[k - 1][n] & 0xFF] ^ (t[k - 1][n] >> 8);
   return t;
 }
 
-constexpr auto crc_table = make_crc_table();
+constexpr CrcTables crc_tables = make_crc_tables();
 
 }  // namespace
 
 uint32_t crc32(const uint8_t* data, size_t length) {
+  const auto& t = crc_tables;
   uint32_t c = 0xFFFFFFFFu;
-  for (size_t k = 0; k < length; ++k) c = crc_table[(c ^ data[k]) & 0xFF] ^ (c >> 8);
+  for (; length >= 8; length -= 8, data += 8) {
+    uint32_t lo = c ^ (uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16 |
+                       uint32_t{data[3]} << 24);
+    c = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+        t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+  }
+  while (length--) c = t[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
   return ~c;
 }
 

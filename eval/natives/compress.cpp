@@ -64,6 +64,12 @@ Cell* run(Codec codec, Cell* in, size_t capacity, const Cell& method) {
   fire(Err::script_invalid_data, {method});
 }
 
+// The size a gzip member's trailer gives (its last four bytes, least significant first).
+size_t stated_size(const Cell& in) {
+  const uint8_t* end = binary::head_bytes(in) + binary::length(in);
+  return size_t{end[-4]} | size_t{end[-3]} << 8 | size_t{end[-2]} << 16 | size_t{end[-1]} << 24;
+}
+
 }  // namespace
 
 Flow compress_(const Call& c) {
@@ -77,16 +83,21 @@ Flow compress_(const Call& c) {
 // No deflate stream expands a byte into more than 1,032 bytes, so a larger /size is only a waste
 // and is cut down to that. Without it the first try has room for four times the input (pages never
 // written cost no memory), which ordinary data fits in one pass; a stream expanding further is
-// measured by that try, so one expanding past what memory holds is refused before more is made.
+// measured by that try, so one expanding past what memory holds is refused before more is made. A
+// gzip member says its size in its trailer: that is the first try's room when the stream could
+// produce it, so a large member is decoded once; a trailer that lies is caught by the codec.
 Flow decompress_(const Call& c) {
   using Ref = Refs<Native::decompress>;
   const Method& m = method_of(c.args[1]);
   Cell* in = input_of(&c.args[0]);
   size_t n = size_t(binary::length(*in));
-  size_t capacity = std::min<size_t>(n * 4 + 64, compress::max_output);
+  size_t most = std::min<size_t>(n * 1032 + 64, compress::max_output);
+  size_t capacity = std::min<size_t>(n * 4 + 64, most);
   Cell* size = c.ref(Ref::size);
   if (size && m.unpack != compress::gzip_decompress && size->int_value() > int64_t(n))
-    capacity = std::min<size_t>(size_t(size->int_value()), n * 1032 + 64);
+    capacity = std::min<size_t>(size_t(size->int_value()), most);
+  if (m.unpack == compress::gzip_decompress && n >= 18)  // no room at all would only measure
+    capacity = std::max<size_t>(std::min<size_t>(stated_size(*in), most), 1);
   c.args[0] = *run(m.unpack, in, capacity, c.args[1]);
   return Flow::normal;
 }

@@ -135,6 +135,18 @@ TEST(Checksums, KnownValues) {
   EXPECT_EQ(compress::adler32(check.data(), 0), 1u);
   EXPECT_EQ(compress::crc32(check.data(), check.size()), 0xCBF43926u);
   EXPECT_EQ(compress::adler32(check.data(), check.size()), 0x091E01DEu);
+  // CRC-32 taken eight bytes at a time equals the byte-at-a-time CRC from every alignment, for
+  // every tail length.
+  for (size_t from = 0; from < 8; ++from)
+    for (size_t n : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{15}, size_t{16},
+                     size_t{17}, big.size() - 8}) {
+      uint32_t c = 0xFFFFFFFFu;
+      for (size_t k = from; k < from + n; ++k) {
+        c ^= big[k];
+        for (int b = 0; b < 8; ++b) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      }
+      EXPECT_EQ(compress::crc32(big.data() + from, n), ~c) << from << " " << n;
+    }
   // Adler-32 across many blocks equals the sums taken modulo 65,521 at every byte.
   // All-0xFF bytes give the largest sums a block can reach before it is reduced.
   for (const Bytes& in : {big, Bytes(20003, 0xFF)}) {

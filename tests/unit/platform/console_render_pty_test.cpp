@@ -3,6 +3,7 @@
 // clamped; the erase runs; default-coloured fills), and the terminal's own private modes passed
 // on. A terminal screen on the other side answers the cursor-position requests.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/console_out.hpp"
 #include "platform/console_render.hpp"
 #include "tests/unit/terminal_screen.hpp"
 #include "tests/unit/support/script.hpp"
@@ -48,6 +50,7 @@ class ConsoleRenderPty : public RuntimeTest {
     std::fflush(stdout);
     dup2(slave_, STDIN_FILENO);
     dup2(slave_, STDOUT_FILENO);
+    os::probe_console();
     if (first_) raise(SIGWINCH);  // the size is read afresh: an earlier test may have changed it
     first_ = false;
     std::atomic<bool> done{false};
@@ -60,6 +63,7 @@ class ConsoleRenderPty : public RuntimeTest {
     terminal.join();
     dup2(saved_in_, STDIN_FILENO);
     dup2(saved_out_, STDOUT_FILENO);
+    os::probe_console();
     while (pump(0)) {
     }
   }
@@ -104,6 +108,32 @@ TEST_F(ConsoleRenderPty, PositionsCountFromZeroColumnFirst) {
   show(R"~(prin rejoin [#"^(0109)" "^[[1;7H" #"^(0109)" "^[[5;7H" #"^(1F600)"])~");  // wider units
   EXPECT_EQ(screen_.at(1, 7).ch, U'\u0109');
   EXPECT_EQ(screen_.at(5, 7).ch, U'\U0001F600');
+}
+
+// Start-up finds a redirected stream; a terminal put in its place later is not asked about, so
+// the sequences still pass as they are, the way they go into a pipe.
+TEST_F(ConsoleRenderPty, WhetherOutputIsAConsoleIsDecidedOnce) {
+  std::fflush(stdout);
+  int null = open("/dev/null", O_WRONLY);
+  ASSERT_GE(null, 0);
+  dup2(null, STDOUT_FILENO);
+  close(null);
+  os::probe_console();
+  EXPECT_FALSE(os::output_is_console());
+  dup2(slave_, STDOUT_FILENO);
+  run(R"~(prin "a^[[5Hb")~");
+  std::fflush(stdout);
+  dup2(saved_out_, STDOUT_FILENO);
+  os::probe_console();
+  std::string sent;
+  char buf[256];
+  struct pollfd p {master_, POLLIN, 0};
+  while (poll(&p, 1, 200) > 0) {
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) break;
+    sent.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(sent, "a\x1b[5Hb");
 }
 
 struct EraseCase {
