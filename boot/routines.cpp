@@ -85,6 +85,8 @@ const Definition definitions[] = {
         prompt [string!] hidden? [logic!])~", bodies::read_input},
     {"_input-ended?", R"~("Whether standard input reached its end" return: [logic!])~",
         bodies::input_ended_q},
+    {"_raised?", R"~("Whether the last try/all ended on an error raised in it, not on its block's value"
+        return: [logic!])~", bodies::raised_q},
     {"_terminate-console", R"~("Ends the console's use of the terminal; nothing is left to do here")~",
         bodies::terminate_console},
     {"_trace-floor", R"~("Leaves the calls made so far out of error traces (none), or restores a floor"

@@ -222,6 +222,8 @@ void read_input(Invocation& inv) {
 
 void input_ended_q(Invocation& inv) { *inv.result = make_logic(input_ended); }
 
+void raised_q(Invocation& inv) { *inv.result = make_logic(stack::barrier_caught_raise()); }
+
 // The console evaluates the user's code on top of its own calls, which error traces leave out:
 // given none, the calls under this one become the floor; given an integer, that floor comes back.
 void trace_floor(Invocation& inv) {

@@ -341,7 +341,9 @@ Flow eval_block(Cell block, bool chain) {
   return Flow::normal;
 }
 
-Flow eval_block_here(Cell block) {
+namespace {
+
+[[nodiscard]] Flow block_steps(Cell block) {
   CodeScope scope;
   int32_t end = block::length_total(block);
   int32_t position = series_head(block) < 0 ? 0 : series_head(block);
@@ -360,6 +362,20 @@ Flow eval_block_here(Cell block) {
   }
   if (trace::active) [[unlikely]] trace::fire(trace::exit, block, position, *stack::arguments(), make_none());
   return Flow::normal;
+}
+
+}  // namespace
+
+// An exit started in C++ code that could not answer a status (an on-change* handler run by a
+// set-word or a set-path) arrives as an Exit, its frames already cut to its target, and goes on
+// from here as the block's status: so the loop, catch or function whose block this is, or one
+// further out, takes it as it takes the status of a break written in the block.
+Flow eval_block_here(Cell block) {
+  try {
+    return block_steps(block);
+  } catch (const Exit& e) {
+    return e.code;
+  }
 }
 
 Flow infix_tail_from(const Cell& op, Cell code, int32_t& position, int32_t end, Cell* start) {

@@ -18,6 +18,7 @@ uint32_t body_symbol = 0;
 uint32_t anon_symbol = 0;
 Cell not_found_word{};
 int floor_depth = 0;  // walk_frames starts this many frames above the bottom
+bool barrier_raise = false;
 
 }  // namespace
 
@@ -152,6 +153,8 @@ void collect_calls(Cell block) {
 
 int trace_floor() { return floor_depth; }
 void set_trace_floor(int depth) { floor_depth = depth < 0 ? 0 : depth; }
+bool barrier_caught_raise() { return barrier_raise; }
+void set_barrier_caught_raise(bool raised) { barrier_raise = raised; }
 
 void walk_frames(int mode, Cell block, const CallFrame* end) {
   for (CallFrame* f = frames.bottom + std::min(floor_depth, frame_depth()); f < end && f < frames.top; ++f) {

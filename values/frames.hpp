@@ -164,6 +164,11 @@ void walk_frames(int mode, Cell block, const CallFrame* end);
 // evaluates the user's code on top of them; 0 (the start) walks every frame.
 int trace_floor();
 void set_trace_floor(int depth);
+// Whether the try/all that ended last ended on an error raised inside it, rather than with its
+// block's value (which may be an error! too): the console tells a script that failed from one
+// whose last value is an error it caught.
+bool barrier_caught_raise();
+void set_barrier_caught_raise(bool raised);
 // Symbols the walk skips; set at start-up once the words exist.
 void set_skipped_symbols(uint32_t body, uint32_t anon, const Cell& not_found);
 

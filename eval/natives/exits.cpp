@@ -46,8 +46,10 @@ Flow try_(const Call& c) {
   stack::push_unset();
   try {
     Flow f = interp::eval_block(body, true);
+    if (all) stack::set_barrier_caught_raise(false);
     if (f != Flow::normal) return f;  // only a plain try lets the other exits through
   } catch (const Raised&) {
+    if (all) stack::set_barrier_caught_raise(true);
     // The value stack goes back first: an overflow leaves it nearly full, and making the error
     // pushes. The trace is read from the frames, so they are cut back only after it is taken.
     stack::set_top(result + 1);
