@@ -12,6 +12,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+SCRIPTS_LINK = "scripts"  # in the batch folder, the script tests
 MARK = "~~ "
 
 
@@ -36,7 +37,9 @@ def vyn_string(text):
 
 def program_call(p):
     if "script" in p:
-        path = os.path.join(ROOT, p["script"])
+        # through the batch folder's link to the script tests, so that the paths the tracer shows
+        # (molded to a fixed length) are the same in every checkout
+        path = os.path.join(SCRIPTS_LINK, os.path.relpath(p["script"], os.path.join("tests", "script")))
         return "cr-script %s to file! %s" % (vyn_string(p["id"]), vyn_string(path))
     return "cr-run %s [%s] [%s] %s %s" % (
         vyn_string(p["id"]), p.get("modes", ""), p.get("shown", ""),
@@ -72,7 +75,9 @@ def split(output):
 
 def run(vyn, batch, timeout=900, env=None):
     """Runs the batch: (prefix, pieces, status)."""
-    with tempfile.TemporaryDirectory(prefix="vyn-corpus-") as tmp:
+    # /tmp whatever TMPDIR says: the batch folder's path has the same length on every machine
+    with tempfile.TemporaryDirectory(prefix="vyn-corpus-", dir="/tmp") as tmp:
+        os.symlink(os.path.join(ROOT, "tests", "script"), os.path.join(tmp, SCRIPTS_LINK))
         path = os.path.join(tmp, "batch.vyn")
         with open(path, "w", encoding="utf-8") as f:
             f.write(script_text(batch))
