@@ -20,7 +20,7 @@
 namespace vyn::engine {
 namespace {
 
-// A buffer's spare word: 0 never run, seen run once, else the index + 1 of its plan.
+// A buffer's code_note word: 0 never run, seen run once, else the index + 1 of its plan.
 constexpr uint32_t seen = 0xFFFFFFFFu;
 
 // The tables are never destroyed: what they hold lives as long as the program.
@@ -48,7 +48,7 @@ bool still_names(NodeId& node, uint32_t index) {
   if (!node || !alloc::find_node_frame(node)) return false;
   auto* b = reinterpret_cast<SeriesBuffer*>(*alloc::node_slot(node));
   if (!b || b->node != node || !(b->flags & SeriesBuffer::mark)) return false;
-  return b->spare == index + 1;
+  return b->code_note == index + 1;
 }
 
 Special special_of(const Cell& callable) {
@@ -227,16 +227,16 @@ bool worth_engine_loop(const Cell& block) {
 Plan* plan_for_slow(const Cell& block) {
   NodeId node = series_node(block);
   SeriesBuffer* b = buffer_of(node);
-  uint32_t s = b->spare;
+  uint32_t s = b->code_note;
   if (s != 0 && s != seen) {
     Plan* p = s - 1 < plans.size() ? plans.data()[s - 1] : nullptr;
     if (p && p->node == node) return p;
     if (verify) verify_failed("a block's plan names another block");
-    b->spare = 0;
+    b->code_note = 0;
     return nullptr;
   }
   if (s == 0) {  // one-shot blocks never pay for a plan
-    b->spare = seen;
+    b->code_note = seen;
     return nullptr;
   }
   uint32_t index;
@@ -255,7 +255,7 @@ Plan* plan_for_slow(const Cell& block) {
   p->engine = w.calls;
   p->engine_loop = w.calls || w.fused;
   plans[index] = p;
-  b->spare = index + 1;
+  b->code_note = index + 1;
   return p;
 }
 

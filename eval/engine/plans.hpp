@@ -87,13 +87,13 @@ inline bool branch_callee(uint32_t which, const Cell& callee, Type condition) {
 }
 
 Kind classify(const Cell& cell);
-// The block's plan, or nullptr while it has run only once. A buffer's spare word says which: 0
+// The block's plan, or nullptr while it has run only once. A buffer's code_note word says which: 0
 // never run, all ones run once, else the plan's index + 1.
 Plan* plan_for_slow(const Cell& block);
 inline std::vector<Plan*>& plan_table = *new std::vector<Plan*>;  // by index; nullptr where one was dropped
 inline Plan* plan_for(const Cell& block) {
   NodeId node = series_node(block);
-  uint32_t s = buffer_of(node)->spare - 1;
+  uint32_t s = buffer_of(node)->code_note - 1;
   if (s < plan_table.size()) [[likely]] {
     Plan* p = plan_table.data()[s];
     if (p && p->node == node) [[likely]] return p;
@@ -103,7 +103,7 @@ inline Plan* plan_for(const Cell& block) {
 // The block's plan when it has one, looked up without counting a run.
 inline Plan* plan_peek(const Cell& block) {
   NodeId node = series_node(block);
-  uint32_t s = buffer_of(node)->spare - 1;
+  uint32_t s = buffer_of(node)->code_note - 1;
   if (s < plan_table.size()) {
     Plan* p = plan_table.data()[s];
     if (p && p->node == node) return p;

@@ -29,7 +29,7 @@ void index_inserted(Cell* series, int32_t at, int32_t inserted, int32_t moved) {
   }
   for (int32_t i = 0; i < inserted; ++i) {
     int status;
-    hashtable::put_value(table, cells(*series) + at + i, status);
+    hashtable::put_value(table, cells_to_write(*series) + at + i, status);
     if (status == 2) return;  // rebuilt from the whole block: the rest is indexed already
   }
 }
@@ -40,6 +40,7 @@ void index_inserted(Cell* series, int32_t at, int32_t inserted, int32_t moved) {
 Cell* append_one(Cell* series, const Cell& value) {
   NodeId node = series_node(*series);
   SeriesBuffer* b = buffer_of(node);
+  drop_code_note(b);
   if (b->tail + cell_size > b->size) {
     uint64_t need = uint64_t{b->tail} + cell_size;
     if (need > 0x7FFFFFF0u) fire(Err::internal_no_memory);
@@ -88,6 +89,7 @@ Cell* append(Cell* series, Cell* value, int32_t part, bool only, int32_t dup, bo
   Action notice = is_append ? Action::append : Action::insert;
   bool owned = ownership::before(*series, notice, at, static_cast<int32_t>(total), value);
   SeriesBuffer* b = buffer_of(node);
+  drop_code_note(b);
   uint64_t need = b->tail + total * cell_size;
   if (need > 0x7FFFFFF0u) fire(Err::internal_no_memory);
   if (need > b->size) {
