@@ -28,6 +28,14 @@ SeriesBuffer* reserve(NodeId node, uint32_t n) {
   return alloc::expand_series_copy(node, static_cast<uint32_t>(need * 2));
 }
 
+// alloc_tail's rare case, out of line so that the usual one keeps nothing across a call: a code
+// note to drop, or no room (the buffer doubles).
+[[gnu::noinline]] SeriesBuffer* room_at_tail(NodeId node) {
+  SeriesBuffer* buf = buffer_of(node);
+  drop_code_note(buf);
+  return buf->tail + cell_size > buf->size ? alloc::expand_series_copy(node, 0) : buf;
+}
+
 bool copyable(Type t) {
   switch (t) {
     case Type::block: case Type::paren: case Type::hash: case Type::path: case Type::lit_path:
@@ -81,17 +89,15 @@ void truncate_at_head(const Cell& b) { truncate_at(b, series_head(b)); }
 void truncate_at(const Cell& b, int32_t index) {
   SeriesBuffer* buf = buffer(b);
   uint32_t at = static_cast<uint32_t>(index) * cell_size;
-  if (at < buf->tail) {
-    drop_code_note(buf);
-    buf->tail = at;
-  }
+  if (at >= buf->tail) return;
+  buf->tail = at;
+  drop_code_note(buf);  // last: a tail call, so the usual case saves no registers
 }
 
 Cell* alloc_tail(Cell b) {
   NodeId node = series_node(b);
   SeriesBuffer* buf = buffer_of(node);
-  drop_code_note(buf);
-  if (buf->tail + cell_size > buf->size) buf = alloc::expand_series_copy(node, 0);
+  if (buf->code_note != 0 || buf->tail + cell_size > buf->size) [[unlikely]] buf = room_at_tail(node);
   Cell* c = reinterpret_cast<Cell*>(buf->tail_ptr());
   *c = make_unset();
   buf->tail += cell_size;
