@@ -1,4 +1,4 @@
-// core/code_note.cpp: dropping a buffer's code note, and the evaluator's hook that frees what it noted.
+// core/code_note.cpp: dropping a buffer's code note, and the hook that frees what it noted.
 #include "core/series.hpp"
 
 namespace vyn {

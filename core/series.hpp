@@ -143,10 +143,10 @@ inline SeriesBuffer* buffer_of(NodeId node) { return alloc::node_buffer(node); }
 // buffer's code_note word; the series layer owns the rule that keeps the two in step. Whatever
 // writes a buffer of cells (its cells, its tail, or which buffer its node has) drops the note,
 // before any code can run the block again (a writer that calls back into the language drops it
-// after the call too), so the evaluator never compares cells to know its form is current. Moving a buffer
-// (compaction) keeps it; a new buffer starts without one. The hook frees what a note referred to:
-// it is called with the note, already cleared, from writers and from the collector's sweep, so it
-// must not allocate series nor raise.
+// after the call too), so the evaluator never compares cells to know its form is current. Moving
+// a buffer (compaction) keeps it; a new buffer starts without one. The hook frees what a note
+// referred to: it is called with the note, already cleared, from writers and from the
+// collector's sweep, so it must not allocate series nor raise.
 using CodeDropHook = void (*)(uint32_t note);
 // Answers the hook it replaces.
 CodeDropHook set_code_drop_hook(CodeDropHook hook);

@@ -29,7 +29,9 @@ constexpr int action_count = 62;
 
 bool word_type(Type t) { return t >= Type::word && t <= Type::refinement; }
 
-Cell& cell_at(NodeId parent, int32_t index) { return block::cells_to_write(make_series(Type::block, parent))[index]; }
+Cell& cell_at(NodeId parent, int32_t index) {
+  return block::cells_to_write(make_series(Type::block, parent))[index];
+}
 
 // A record read as part of another one, one level deeper.
 void nested(Decoder& d, NodeId parent) {
