@@ -34,7 +34,8 @@ class CodeNote : public RuntimeTest {
 
 SeriesBuffer* buffer_of_word(const char* name) { return block::buffer(*word::value_cell(word::load(name))); }
 
-// Sets the note on the block the word holds, runs the code, and answers the note left.
+// Sets the note on the block the word holds, runs the code, and answers the note left, which it
+// clears: a block that dies later must not bring a stand-in note to a collection's sweep.
 uint32_t note_after(const char* name, const char* code) {
   stack::Mark mark;
   run("b: [4 3 2 1]  c: [8 7 6 5]  w: [x y]  h: make hash! [1 2 3]  p: first [(1 2)]  q: 'a/b/c"
@@ -42,7 +43,9 @@ uint32_t note_after(const char* name, const char* code) {
   dropped.clear();
   buffer_of_word(name)->code_note = note;
   run(code);
-  return buffer_of_word(name)->code_note;
+  uint32_t left = buffer_of_word(name)->code_note;
+  buffer_of_word(name)->code_note = 0;
+  return left;
 }
 
 struct Case {
@@ -97,17 +100,20 @@ TEST_F(CodeNote, ReadersKeepTheNote) {
   }
 }
 
-// A collection moves live buffers (stress mode moves every one) and may renumber nodes: the note
-// travels with the buffer. A dead buffer's note is dropped through the hook.
+// A collection's compaction slides a live buffer down over dead ones and may renumber nodes, and
+// stress mode's moves every buffer to fresh frames: the note travels with the buffer. A dead
+// buffer's note is dropped through the hook.
 TEST_F(CodeNote, CollectionsMoveTheNoteAndDropADeadBuffersNote) {
+  uint32_t period = gc::stress_policy::period();
+  gc::stress_policy::reset(0, 1);  // no collection before the garbage is dead
   run("garbage: copy [] loop 50 [append garbage copy \"text\"]  b: [1 2 3]  garbage: none");
   buffer_of_word("b")->code_note = note;
   SeriesBuffer* was = buffer_of_word("b");
   gc::collect(gc::Nodes::may_move);
+  EXPECT_NE(buffer_of_word("b"), was);
   gc::stress_policy::reset(1, 1);
   gc::collect();
   gc::stress_policy::reset(0, 1);
-  EXPECT_NE(buffer_of_word("b"), was);
   EXPECT_EQ(buffer_of_word("b")->code_note, note);
   EXPECT_TRUE(dropped.empty());
 
@@ -115,8 +121,10 @@ TEST_F(CodeNote, CollectionsMoveTheNoteAndDropADeadBuffersNote) {
     stack::Mark mark;
     block::buffer(*load("[dead block]"))->code_note = note + 1;
   }
+  buffer_of_word("b")->code_note = 0;
   gc::collect();
   EXPECT_EQ(dropped, std::vector<uint32_t>{note + 1});
+  gc::stress_policy::reset(period, 1);
 }
 
 }  // namespace
