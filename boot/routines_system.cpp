@@ -114,7 +114,7 @@ void set_slot_quiet(Invocation& inv) {
   Cell* series = arg_cell(inv, 0);
   if (!slot_series(series->type())) refuse(inv, "set-slot-quiet", "series");
   Cell value = *arg_cell(inv, 1);
-  if (block::vs_length(*series) > 0) *block::vs_head(*series) = value;
+  if (block::vs_length(*series) > 0) *block::vs_head_to_write(*series) = value;
 }
 
 void last_lf_q(Invocation& inv) { *inv.result = make_logic(natives::last_lf()); }

@@ -21,8 +21,8 @@ size_t room(const SeriesFrame* f) { return static_cast<size_t>(f->end - f->bump)
 size_t used(SeriesFrame* f) { return static_cast<size_t>(f->bump - f->heap()); }
 
 // Walks a frame's buffers in address order. A dead buffer's node goes back to its frame (an
-// abandoned buffer has none); each run of consecutive live buffers loses its marks and is handed
-// to place(start, length), which may move it anywhere below the walk.
+// abandoned buffer has none) and its code note is dropped; each run of consecutive live buffers
+// loses its marks and is handed to place(start, length), which may move it anywhere below the walk.
 template <class Place>
 void walk(SeriesFrame* f, Place&& place) {
   uint8_t* at = f->heap();
@@ -31,6 +31,7 @@ void walk(SeriesFrame* f, Place&& place) {
     auto* b = reinterpret_cast<SeriesBuffer*>(at);
     if (!live(b)) {
       if ((b->flags & SeriesBuffer::in_use) && b->node) release_node(b->node);
+      drop_code_note(b);
       at += footprint(b);
       continue;
     }
@@ -57,10 +58,11 @@ void move_down(uint8_t* to, const uint8_t* from, size_t n) {
 }
 
 // One pass over a frame's buffers in address order: a dead buffer's node goes back to its frame
-// (an abandoned buffer has none); a live one loses its mark and goes to the end of the frame below
-// while it fits there and that frame keeps move_floor free, else slides down over the dead space
-// before it, its node following it at once. A collection meets every buffer here, so the pass
-// reads each header once and moves short buffers without a library call.
+// (an abandoned buffer has none) and its code note is dropped; a live one (its note kept) loses
+// its mark and goes to the end of the frame below while it fits there and that frame keeps
+// move_floor free, else slides down over the dead space before it, its node following it at once.
+// A collection meets every buffer here, so the pass reads each header once and moves short
+// buffers without a library call.
 void compact_frame(SeriesFrame* f) {
   SeriesFrame* below = f->prev;
   bool into_below = below && room(below) >= move_floor;
@@ -72,6 +74,7 @@ void compact_frame(SeriesFrame* f) {
     size_t n = footprint(b);
     if (!live(b)) {
       if ((b->flags & SeriesBuffer::in_use) && b->node) release_node(b->node);
+      drop_code_note(b);
       at += n;
       continue;
     }

@@ -17,6 +17,7 @@ void sweep_big_series() {
       before = f;
     } else {
       if ((b->flags & SeriesBuffer::in_use) && b->node) release_node(b->node);
+      drop_code_note(b);
       alloc::free_big_series(f, before);
     }
     f = next;

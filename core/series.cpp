@@ -220,7 +220,7 @@ SeriesBuffer* fill_header(uint8_t* at, uint32_t size, uint32_t unit, int32_t off
   }
   b->node = 0;
   b->head = b->tail = static_cast<uint32_t>(offset);
-  b->spare = 0;
+  b->code_note = 0;
   return b;
 }
 
@@ -290,6 +290,7 @@ NodeId new_series_malloc(uint32_t count, uint32_t unit, int32_t offset) {
   b->flags = unit | SeriesBuffer::in_use | SeriesBuffer::made | SeriesBuffer::malloced;
   b->size = size;
   b->head = b->tail = static_cast<uint32_t>(offset);
+  b->code_note = 0;
   NodeId node = new_node();
   set_node_buffer(node, b);
   b->node = node;
@@ -304,6 +305,7 @@ namespace {
 // unreachable) until the next allocation.
 SeriesBuffer* move_series(NodeId node, uint32_t size, SeriesBuffer** old_out) {
   SeriesBuffer* old = buffer_of(node);
+  drop_code_note(old);  // growing is writing: the new buffer starts without a note
   if (size == 0) size = old->size * 2;
   if (size < 1) fire(Err::internal_no_memory);
   uint32_t unit = old->unit() ? old->unit() : 1;
@@ -338,6 +340,7 @@ SeriesBuffer* grow_big(NodeId node, uint32_t size) {
   if (size == 0) size = b->size * 2;
   size = static_cast<uint32_t>(round_to(size, 16));
   if (size <= b->size || size > 0x7FFFFFF0u) return nullptr;
+  drop_code_note(b);
   if (gc::stress() && gc::enabled() && gc::stress_policy::due()) gc::collect();
   b = buffer_of(node);
   BigFrame* frame = reinterpret_cast<BigFrame*>(b) - 1;
@@ -418,6 +421,7 @@ void release_big_series(NodeId node) {
     before = f;
   }
   if (before) before->next = frame->next; else mem.big_head = frame->next;
+  drop_code_note(b);
   virtual_free(frame);
   free_node(node);
 }

@@ -18,7 +18,7 @@ struct SeriesBuffer {
   uint32_t size;   // data bytes, a multiple of 8 (of 16 for units above 4)
   uint32_t head;   // offset of the first used unit
   uint32_t tail;   // offset just past the last used unit
-  uint32_t spare;  // the evaluator's note of the plan it keeps for a block of code, else 0
+  uint32_t code_note;  // the evaluator's note of the compiled form it keeps for this buffer, else 0
 
   static constexpr uint32_t unit_mask = 0x1F;
   static constexpr uint32_t owned = 0x00080000;   // has an owner to notify of changes
@@ -138,5 +138,23 @@ void release_big_series(NodeId node);
 
 // The buffer of a series node. Never allocates; the address is good until the next allocation.
 inline SeriesBuffer* buffer_of(NodeId node) { return alloc::node_buffer(node); }
+
+// The code note: the evaluator compiles a block of code once and notes its compiled form in the
+// buffer's code_note word; the series layer owns the rule that keeps the two in step. Whatever
+// writes a buffer of cells (its cells, its tail, or which buffer its node has) drops the note,
+// before any code can run the block again (a writer that calls back into the language drops it
+// after the call too), so the evaluator never compares cells to know its form is current. Moving
+// a buffer (compaction) keeps it; a new buffer starts without one. The hook frees what a note
+// referred to: it is called with the note, already cleared, from writers and from the
+// collector's sweep, so it must not allocate series nor raise.
+using CodeDropHook = void (*)(uint32_t note);
+// Answers the hook it replaces.
+CodeDropHook set_code_drop_hook(CodeDropHook hook);
+void drop_code_note_slow(SeriesBuffer* b);
+// One load and compare when the buffer has no note, the common case. Never allocates.
+inline void drop_code_note(SeriesBuffer* b) {
+  if (b->code_note != 0) [[unlikely]] drop_code_note_slow(b);
+}
+inline void drop_code_note(NodeId node) { drop_code_note(buffer_of(node)); }
 
 }  // namespace vyn

@@ -280,7 +280,7 @@ int32_t refinement_index(Gather& g, const Cell& element, int32_t k) {
   } else {
     index = context::find_word(ctx, word::symbol(element), true);
     if (index >= 0 && element.is(Type::word)) {
-      Cell* stored = block::cells(g.site->path) + k;
+      Cell* stored = block::cells_for_cache(g.site->path) + k;
       word::bind(*stored, ctx, index);
     }
   }

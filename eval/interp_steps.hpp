@@ -35,7 +35,7 @@ inline bool in(uint64_t set, Type t) {
 // found and stored back.
 inline const Cell* infix_operator(const Cell& code, int32_t position, int32_t end, Cell* op) {
   if (position >= end) return nullptr;
-  Cell* next = block::cells(code) + position;
+  Cell* next = block::cells_for_cache(code) + position;
   if (!next->is(Type::word) || !word::context(*next)) return nullptr;
   Cell* values = context::values(word::context(*next));
   if (!values) return nullptr;

@@ -275,7 +275,7 @@ bool container(Reader& r, Cell* parent, bool object) {
   if (!items(r, list, object ? '}' : ']', object)) return false;
   int32_t n = block::length_total(*list);
   Cell* exact = block::make_at(stack::push_unset(), n);
-  std::memcpy(block::cells(*exact), block::cells(*list), size_t(n) * sizeof(Cell));
+  std::memcpy(block::cells_to_write(*exact), block::cells(*list), size_t(n) * sizeof(Cell));
   block::buffer(*exact)->tail = uint32_t(n) * sizeof(Cell);
   if (object) exact = map::make_at(stack::push_unset(), *exact);
   block::append_copy(*parent, *exact);

@@ -373,7 +373,7 @@ void record(Decoder& d, NodeId parent) {
   bool new_line = d.compact ? compact_record(d, parent) : standard_record(d, parent);
   if (!new_line) return;
   Cell p = make_series(Type::block, parent);
-  block::cells(p)[block::length_total(p) - 1].set_new_line(true);
+  block::cells_to_write(p)[block::length_total(p) - 1].set_new_line(true);
 }
 
 namespace {

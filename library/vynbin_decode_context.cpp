@@ -29,7 +29,9 @@ constexpr int action_count = 62;
 
 bool word_type(Type t) { return t >= Type::word && t <= Type::refinement; }
 
-Cell& cell_at(NodeId parent, int32_t index) { return block::cells(make_series(Type::block, parent))[index]; }
+Cell& cell_at(NodeId parent, int32_t index) {
+  return block::cells_to_write(make_series(Type::block, parent))[index];
+}
 
 // A record read as part of another one, one level deeper.
 void nested(Decoder& d, NodeId parent) {
@@ -233,7 +235,7 @@ void builtin_record(Decoder& d, NodeId parent, Type t) {
   Cell* holder = block::push_only(2);
   nested(d, series_node(*holder));
   need(d, block::cells(*holder)[0].is(Type::block));
-  block::cells(*holder)[0].set_new_line(false);
+  block::cells_to_write(*holder)[0].set_new_line(false);
   block::append_copy(*holder, make_integer(static_cast<int32_t>(index)));
   Cell* made = registry::entry<Action::make>(t)(holder, holder, t);
   cell_at(parent, at) = *made;

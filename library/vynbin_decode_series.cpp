@@ -71,7 +71,7 @@ void block_record(Decoder& d, NodeId parent, Type t, uint32_t head) {
   int32_t at = next_index(parent);
   adopt(parent, made);
   members(d, node, n);
-  Cell& placed = block::cells(make_series(Type::block, parent))[at];
+  Cell& placed = block::cells_to_write(make_series(Type::block, parent))[at];
   set_series_head(placed, head);
   clamp_head(placed);
 }
@@ -179,7 +179,7 @@ void map_record(Decoder& d, NodeId parent) {
   members(d, series_node(*entries), n);
   Cell* made = stack::push_unset();
   map::make_at(made, *entries);
-  block::cells(make_series(Type::block, parent))[at] = *made;
+  block::cells_to_write(make_series(Type::block, parent))[at] = *made;
   stack::pop(2);
 }
 
@@ -193,7 +193,7 @@ void hash_record(Decoder& d, NodeId parent, uint32_t head) {
   hash_block::index(made, static_cast<int32_t>(n));
   set_series_head(*made, head);
   clamp_head(*made);
-  block::cells(make_series(Type::block, parent))[at] = *made;
+  block::cells_to_write(make_series(Type::block, parent))[at] = *made;
   stack::pop(1);
 }
 

@@ -4,8 +4,8 @@
 #include "values/registry.hpp"
 
 namespace vyn {
-int compare_value(Cell* a, Cell* b, int op) {
+int compare_value(const Cell* a, const Cell* b, int op) {
   auto fn = registry::entry<Action::compare>(a->type());
-  return fn ? fn(a, b, op) : -2;
+  return fn ? fn(const_cast<Cell*>(a), const_cast<Cell*>(b), op) : -2;
 }
 }  // namespace vyn

@@ -5,6 +5,6 @@
 
 namespace vyn {
 // The raw answer of the comparison entry: -1, 0, 1, or -2 when the values cannot be compared
-// (also when the type has no comparison entry).
-int compare_value(Cell* a, Cell* b, int op);
+// (also when the type has no comparison entry). The entries only read their cells.
+int compare_value(const Cell* a, const Cell* b, int op);
 }  // namespace vyn

@@ -35,7 +35,7 @@ Flow new_line(const Call& c) {
   int32_t head = series_head(position) < 0 ? 0 : series_head(position);
   int32_t end = block::length_total(position);
   if (!all && !skip && head < end) end = head + 1;
-  Cell* cells = block::cells(position);  // nothing below allocates
+  Cell* cells = block::cells_to_write(position);  // nothing below allocates
   for (int32_t i = head; i < end; ++i) cells[i].set_new_line(((i - head) % step == 0) == on);
   return Flow::normal;
 }

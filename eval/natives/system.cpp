@@ -36,7 +36,7 @@ Cell* statistics() {
       block::append_copy(*nested, *triple);
       stack::set_top(triple);
     }
-    block::cells(*data)[group] = *nested;
+    block::cells_to_write(*data)[group] = *nested;
     stack::set_top(nested);
   }
   return data;

@@ -36,7 +36,7 @@ void add_kept(Parser& p, Cell* value) {
   stack::Mark mark;
   Cell* t = stack::push(target);
   Cell* moved = actions::get<Action::insert>(t)(t, value, -1, true, 1, kind == after);
-  if (kind == into) set_series_head(block::cells(*p.collects)[n - 2], series_head(*moved));
+  if (kind == into) set_series_head(block::cells_to_write(*p.collects)[n - 2], series_head(*moved));
 }
 
 // The value of into or after: a series other than the input, of a type it can hold.

@@ -33,7 +33,7 @@ inline void leave_block(Parser& p) {
 }
 
 inline void swap_top_block(Parser& p, const Cell& block) {
-  block::cells(*p.rule_stack)[block::length_total(*p.rule_stack) - 1] = block;
+  block::cells_to_write(*p.rule_stack)[block::length_total(*p.rule_stack) - 1] = block;
 }
 
 }  // namespace vyn::parse

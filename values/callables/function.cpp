@@ -134,7 +134,7 @@ Cell* reflect(Cell* value, Cell* field) {
     NodeId ctx = context_of(*value);
     Cell* copy = block::clone(make_series(Type::block, context::word_list(ctx)), false, false);
     for (int32_t i = 0; i < block::length_total(*copy); ++i) {
-      Cell* w = block::cells(*copy) + i;
+      Cell* w = block::cells_to_write(*copy) + i;
       w->header = static_cast<uint32_t>(Type::word);
       word::bind(*w, ctx, i);
     }

@@ -210,7 +210,7 @@ struct Locals {
 // error.
 void normalise_ignore_list(Cell list, bool has_extern) {
   for (int32_t i = 0; i < block::length_total(list); ++i) {
-    Cell* item = block::cells(list) + i;
+    Cell* item = block::cells_to_write(list) + i;
     switch (item->type()) {
       case Type::set_word: case Type::lit_word: case Type::get_word: case Type::refinement:
         item->header = static_cast<uint32_t>(Type::word);

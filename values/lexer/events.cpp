@@ -82,7 +82,7 @@ uint32_t callback_event_mask(const Cell& body) {
   } names[] = {{W::prescan, Event::prescan}, {W::scan, Event::scan}, {W::load, Event::load},
                {W::open, Event::open},       {W::close, Event::close}, {W::error, Event::error}};
   uint32_t mask = 0;
-  for (Cell* c = block::vs_head(first); c < block::vs_tail(first); ++c) {
+  for (const Cell* c = block::vs_head(first); c < block::vs_tail(first); ++c) {
     if (!c->is(Type::word)) continue;
     for (const auto& n : names) {
       uint32_t want = word::symbol(predefined::word(n.word));

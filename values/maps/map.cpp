@@ -112,7 +112,7 @@ Cell* make_at(Cell* cell, Cell block, int32_t size) {
   for (int32_t p = 0; p < n; p += 2) {
     Cell* key = stack::push(block::cells(*pairs)[p]);
     normalise(key, none);
-    block::cells(*pairs)[p] = *key;
+    block::cells_to_write(*pairs)[p] = *key;
     stack::pop(1);
   }
   int32_t keys = n / 2;

@@ -21,7 +21,7 @@ Cell* from_pairs(Cell* spec) {
   if (n % 2) fire(Err::script_invalid_arg, {*spec});
   Cell* pairs = block::clone(*spec, false, false);
   *pairs = make_series(Type::block, series_node(*pairs));
-  for (int32_t i = 0; i < n; ++i) block::cells(*pairs)[i].set_new_line(false);
+  for (int32_t i = 0; i < n; ++i) block::cells_to_write(*pairs)[i].set_new_line(false);
   return make_at(stack::push_unset(), *pairs);
 }
 

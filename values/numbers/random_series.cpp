@@ -14,16 +14,11 @@
 namespace vyn::random {
 namespace {
 
-uint8_t* unit_at(const Cell& s, int32_t index) {
-  SeriesBuffer* b = series::buffer(s);
-  return b->data() + (static_cast<uint32_t>(index) << b->shift());
-}
-
 // The unit as a value: a copy of the cell, a byte as an integer!, a vector's element, else a
 // character.
 Cell unit_value(const Cell& s, int32_t index) {
-  if (series::is_cell_series(s.type())) return *reinterpret_cast<Cell*>(unit_at(s, index));
-  if (s.is(Type::binary)) return make_integer(*unit_at(s, index));
+  if (series::is_cell_series(s.type())) return *reinterpret_cast<const Cell*>(series::unit_at(s, index));
+  if (s.is(Type::binary)) return make_integer(*series::unit_at(s, index));
   if (s.is(Type::vector)) return vector::element(s, index);
   return make_char(string::char_at(series_node(s), static_cast<uint32_t>(index)));
 }
@@ -32,8 +27,8 @@ void swap_units(const Cell& s, int32_t i, int32_t j) {
   if (i == j) return;
   uint32_t unit = 1u << series::buffer(s)->shift();
   uint8_t tmp[16];
-  uint8_t* a = unit_at(s, i);
-  uint8_t* b = unit_at(s, j);
+  uint8_t* a = series::unit_to_write(s, i);
+  uint8_t* b = series::unit_to_write(s, j);
   std::memcpy(tmp, a, unit);
   std::memcpy(a, b, unit);
   std::memcpy(b, tmp, unit);
@@ -61,7 +56,7 @@ Cell* of_series(Cell* value, bool seed_q, bool secure, bool only) {
   int32_t left = series::units_left(*value, false);
   if (seed_q) {
     uint32_t n = left > 0 ? static_cast<uint32_t>(left) << series::buffer(*value)->shift() : 0;
-    uint32_t h = n ? hash::murmur3(unit_at(*value, series_head(*value)), n) : hash::murmur3("", 0);
+    uint32_t h = n ? hash::murmur3(series::unit_at(*value, series_head(*value)), n) : hash::murmur3("", 0);
     seed(static_cast<int32_t>(h));
     *value = make_unset();
     return value;

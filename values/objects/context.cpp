@@ -199,7 +199,7 @@ void bind_block(Cell block, NodeId ctx, bool self) {
   cycles::push(node);
   uint32_t self_symbol = predefined::symbol(predefined::S::self);
   for (int32_t i = series_head(block) < 0 ? 0 : series_head(block); i < block::length_total(block); ++i) {
-    Cell* item = block::cells(block) + i;
+    Cell* item = block::cells_to_write(block) + i;
     Type t = item->type();
     if (is_word_type(t)) {
       if (self && t == Type::word && word::symbol(*item) == self_symbol) {

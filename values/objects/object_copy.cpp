@@ -61,7 +61,7 @@ Cell* copy_any_block(Cell value) {
     if (block::is_any_block(item.type()) && cycles::find(series_node(item))) continue;
     Cell* top = stack::top();
     Cell copy = *copy_series_deep(item);
-    block::cells(*result)[i] = copy;
+    block::cells_to_write(*result)[i] = copy;
     stack::set_top(top);
   }
   cycles::pop();

@@ -17,13 +17,23 @@ namespace {
 
 constexpr uint32_t cell_size = sizeof(Cell);
 
-// Room for n more cells after the tail; grows to twice the need when short. Answers the buffer.
+// Room for n more cells after the tail; grows to twice the need when short. Answers the buffer,
+// its code note dropped: every caller writes it.
 SeriesBuffer* reserve(NodeId node, uint32_t n) {
   SeriesBuffer* b = buffer_of(node);
+  drop_code_note(b);
   uint64_t need = uint64_t{b->tail} + uint64_t{n} * cell_size;
   if (need <= b->size) return b;
   if (need * 2 > 0x7FFFFFF0u) fire(Err::internal_no_memory);
   return alloc::expand_series_copy(node, static_cast<uint32_t>(need * 2));
+}
+
+// alloc_tail's rare case, out of line so that the usual one keeps nothing across a call: a code
+// note to drop, or no room (the buffer doubles).
+[[gnu::noinline]] SeriesBuffer* room_at_tail(NodeId node) {
+  SeriesBuffer* buf = buffer_of(node);
+  drop_code_note(buf);
+  return buf->tail + cell_size > buf->size ? alloc::expand_series_copy(node, 0) : buf;
 }
 
 bool copyable(Type t) {
@@ -60,27 +70,34 @@ bool next_at_tail(Cell& b) {
   return series_head(b) >= len;
 }
 
-Cell* vs_head(Cell& b) {
+const Cell* vs_head(Cell& b) {
   int32_t len = length_total(b);
   if (series_head(b) > len) set_series_head(b, len);
   return cells(b) + series_head(b);
 }
 
-Cell* vs_tail(const Cell& b) { return reinterpret_cast<Cell*>(buffer(b)->tail_ptr()); }
+Cell* vs_head_to_write(Cell& b) {
+  vs_head(b);
+  return cells_to_write(b) + series_head(b);
+}
+
+const Cell* vs_tail(const Cell& b) { return reinterpret_cast<const Cell*>(buffer(b)->tail_ptr()); }
 bool vs_tail_q(Cell& b) { return vs_head(b) == vs_tail(b); }
-Cell* vs_abs_at(const Cell& b, int32_t index) { return cells(b) + index; }
+const Cell* vs_abs_at(const Cell& b, int32_t index) { return cells(b) + index; }
 
 void truncate_at_head(const Cell& b) { truncate_at(b, series_head(b)); }
 void truncate_at(const Cell& b, int32_t index) {
   SeriesBuffer* buf = buffer(b);
   uint32_t at = static_cast<uint32_t>(index) * cell_size;
-  if (at < buf->tail) buf->tail = at;
+  if (at >= buf->tail) return;
+  buf->tail = at;
+  drop_code_note(buf);  // last: a tail call, so the usual case saves no registers
 }
 
 Cell* alloc_tail(Cell b) {
   NodeId node = series_node(b);
   SeriesBuffer* buf = buffer_of(node);
-  if (buf->tail + cell_size > buf->size) buf = alloc::expand_series_copy(node, 0);
+  if (buf->code_note != 0 || buf->tail + cell_size > buf->size) [[unlikely]] buf = room_at_tail(node);
   Cell* c = reinterpret_cast<Cell*>(buf->tail_ptr());
   *c = make_unset();
   buf->tail += cell_size;
@@ -92,6 +109,7 @@ void append_copy(Cell b, Cell value) { *alloc_tail(b) = value; }
 void remove_last(Cell& b) {
   SeriesBuffer* buf = buffer(b);
   if (buf->tail == buf->head) return;
+  drop_code_note(buf);
   buf->tail -= cell_size;
   int32_t len = length_total(b);
   if (series_head(b) > len) set_series_head(b, len);
@@ -105,31 +123,32 @@ void append_from(Cell b, Cell source) {
   buf->tail += n * cell_size;
 }
 
-Cell* find_compare(Cell& b, Cell value) {
-  Cell* end = vs_tail(b);
-  for (Cell* c = vs_head(b); c < end; ++c) {
+const Cell* find_compare(Cell& b, Cell value) {
+  const Cell* end = vs_tail(b);
+  for (const Cell* c = vs_head(b); c < end; ++c) {
     if (compare_value(c, &value, cmp::find) == 0) return c + 1 < end ? c + 1 : nullptr;
   }
   return nullptr;
 }
 
 bool find_compare_from(Cell& b, Cell value, bool from_start) {
-  Cell* first = from_start ? cells(b) : vs_head(b);
-  Cell* end = vs_tail(b);
-  for (Cell* c = first; c < end; ++c) {
+  const Cell* first = from_start ? cells(b) : vs_head(b);
+  const Cell* end = vs_tail(b);
+  for (const Cell* c = first; c < end; ++c) {
     if (compare_value(c, &value, cmp::find) != 0) continue;
     int32_t index = static_cast<int32_t>(c - cells(b));
-    std::memmove(c, c + 1, (end - c - 1) * cell_size);
+    Cell* at = cells_to_write(b) + index;
+    std::memmove(at, at + 1, (end - c - 1) * cell_size);
     buffer(b)->tail -= cell_size;
     return index <= series_head(b);
   }
   return false;
 }
 
-Cell* select_word(Cell& b, const Cell& word, bool exact) {
+const Cell* select_word(Cell& b, const Cell& word, bool exact) {
   uint32_t wanted = exact ? word::symbol(word) : symbol::resolve(word::symbol(word));
-  Cell* end = vs_tail(b);
-  for (Cell* c = vs_head(b); c < end; ++c) {
+  const Cell* end = vs_tail(b);
+  for (const Cell* c = vs_head(b); c < end; ++c) {
     if (c->type() < Type::word || c->type() > Type::get_word) continue;
     uint32_t id = exact ? word::symbol(*c) : symbol::resolve(word::symbol(*c));
     if (id == wanted) return c + 1 < end ? c + 1 : nullptr;
@@ -154,14 +173,14 @@ Cell* clone(Cell source, bool deep, bool any_block) {
     stack::Mark mark;
     Cell* copy = clone(item, true, any_block);
     copy->header = (copy->header & 0xFF) | (item.header & ~0xFFu);
-    cells(*result)[i] = *copy;
+    cells_to_write(*result)[i] = *copy;
   }
   return result;
 }
 
 void find_typed(NodeId node, int32_t first, int32_t end, int32_t step, bool deep, Cell types) {
   for (int32_t i = first; i < end; i += step) {
-    Cell item = reinterpret_cast<Cell*>(buffer_of(node)->data())[i];
+    Cell item = reinterpret_cast<const Cell*>(buffer_of(node)->data())[i];
     if (!copyable(item.type()) || !type_in(item.type(), types)) continue;
     auto copy = registry::entry<Action::copy>(item.type());
     if (!copy) continue;
@@ -170,6 +189,7 @@ void find_typed(NodeId node, int32_t first, int32_t end, int32_t step, bool deep
     Cell* result = stack::push_unset();
     Cell* types_cell = stack::push(types);
     Cell* answer = copy(value, result, nullptr, deep, deep ? types_cell : nullptr);
+    drop_code_note(node);
     reinterpret_cast<Cell*>(buffer_of(node)->data())[i] = *answer;
   }
 }

@@ -29,7 +29,7 @@ void index_inserted(Cell* series, int32_t at, int32_t inserted, int32_t moved) {
   }
   for (int32_t i = 0; i < inserted; ++i) {
     int status;
-    hashtable::put_value(table, cells(*series) + at + i, status);
+    hashtable::put_value(table, cells_to_write(*series) + at + i, status);
     if (status == 2) return;  // rebuilt from the whole block: the rest is indexed already
   }
 }
@@ -37,19 +37,27 @@ void index_inserted(Cell* series, int32_t at, int32_t inserted, int32_t moved) {
 // One value appended to a block without an index or an owner to tell: the usual append, with no
 // gap to open, no copy of the source to take and nothing to index. The block grows as append
 // grows it.
+// append_one's rare case, out of line: a code note to drop, or no room.
+[[gnu::noinline]] void append_one_slow(NodeId node, Cell value) {
+  SeriesBuffer* b = buffer_of(node);
+  drop_code_note(b);
+  uint64_t need = uint64_t{b->tail} + cell_size;
+  if (need > 0x7FFFFFF0u) fire(Err::internal_no_memory);
+  if (need > b->size)
+    b = alloc::expand_series_copy(node, static_cast<uint32_t>(need * 2 <= 0x7FFFFFF0u ? need * 2 : need));
+  *reinterpret_cast<Cell*>(b->tail_ptr()) = value;  // a copy: the value may have stood in the block
+  b->tail += cell_size;
+}
+
 Cell* append_one(Cell* series, const Cell& value) {
   NodeId node = series_node(*series);
   SeriesBuffer* b = buffer_of(node);
-  if (b->tail + cell_size > b->size) {
-    uint64_t need = uint64_t{b->tail} + cell_size;
-    if (need > 0x7FFFFFF0u) fire(Err::internal_no_memory);
-    Cell kept = value;  // the value may stand in the block's own buffer
-    b = alloc::expand_series_copy(node, static_cast<uint32_t>(need * 2 <= 0x7FFFFFF0u ? need * 2 : need));
-    *reinterpret_cast<Cell*>(b->tail_ptr()) = kept;
+  if (b->code_note != 0 || b->tail + cell_size > b->size) [[unlikely]] {
+    append_one_slow(node, value);
   } else {
     *reinterpret_cast<Cell*>(b->tail_ptr()) = value;
+    b->tail += cell_size;
   }
-  b->tail += cell_size;
   set_series_head(*series, 0);
   return series;
 }
@@ -88,6 +96,7 @@ Cell* append(Cell* series, Cell* value, int32_t part, bool only, int32_t dup, bo
   Action notice = is_append ? Action::append : Action::insert;
   bool owned = ownership::before(*series, notice, at, static_cast<int32_t>(total), value);
   SeriesBuffer* b = buffer_of(node);
+  drop_code_note(b);
   uint64_t need = b->tail + total * cell_size;
   if (need > 0x7FFFFFF0u) fire(Err::internal_no_memory);
   if (need > b->size) {

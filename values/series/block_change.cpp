@@ -41,6 +41,7 @@ Cell* change(Cell* series, Cell* value, int32_t part, bool only, int32_t dup) {
   NodeId node = series_node(*series);
   SeriesBuffer* b = buffer_of(node);
   uint32_t need = static_cast<uint32_t>(new_total * cell_size);
+  drop_code_note(b);
   if (need > b->size) b = alloc::expand_series_copy(node, need);
   Cell* at = reinterpret_cast<Cell*>(b->data()) + head;
   std::memmove(at + inserted, at + replaced, (total - head - replaced) * cell_size);
@@ -66,10 +67,10 @@ Cell* swap(Cell* a, Cell* b) {
   if (ta) hashtable::remove_position(ta, ha);
   if (tb) hashtable::remove_position(tb, hb);
   Cell first = cells(*a)[ha];
-  cells(*a)[ha] = cells(*b)[hb];
-  cells(*b)[hb] = first;
-  if (ta) hashtable::put(ta, cells(*a) + ha);
-  if (tb) hashtable::put(tb, cells(*b) + hb);
+  cells_to_write(*a)[ha] = cells(*b)[hb];
+  cells_to_write(*b)[hb] = first;
+  if (ta) hashtable::put(ta, cells_to_write(*a) + ha);
+  if (tb) hashtable::put(tb, cells_to_write(*b) + hb);
   if (owned_a) ownership::after(*a, Action::swap, ha, 1);
   if (owned_b) ownership::after(*b, Action::swap, hb, 1);
   return a;
@@ -80,7 +81,7 @@ Cell* trim(Cell* series, bool, bool, bool, bool, bool, Cell*) {
   int32_t total = length_total(*series);
   int32_t head = clamped_head(*series);
   bool owned = ownership::before(*series, Action::trim, head, total - head);
-  Cell* c = cells(*series);
+  Cell* c = cells_to_write(*series);
   int32_t kept = head;
   for (int32_t i = head; i < total; ++i)
     if (!c[i].is(Type::none_)) c[kept++] = c[i];

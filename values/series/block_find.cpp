@@ -147,7 +147,7 @@ int32_t after_match(const Cell& value, const Found& f, bool only) {
 
 void index_new(Cell* series, int32_t at) {
   NodeId table = table_of(*series);
-  if (table) hashtable::put(table, cells(*series) + at);
+  if (table) hashtable::put(table, cells_to_write(*series) + at);
 }
 
 void append_indexed(Cell* series, const Cell& value) {
@@ -193,7 +193,7 @@ Cell* put(Cell* series, Cell* key, Cell* value, bool case_) {
     append_indexed(series, *value);
   } else if (!cell_matches(cells(*series)[at], *value, cmp::find)) {
     if (NodeId table = table_of(*series)) hashtable::remove_position(table, at);
-    cells(*series)[at] = *value;
+    cells_to_write(*series)[at] = *value;
     index_new(series, at);
   }
   if (owned) ownership::after(*series, Action::put, at, 1);
@@ -207,7 +207,7 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, const PathStep& step) 
   }
   if (!value) {
     if (element->is(Type::word) && !parent->is(Type::hash)) {
-      Cell* after = select_word(*parent, *element, false);
+      const Cell* after = select_word(*parent, *element, false);
       return stack::push(after ? *after : make_none());
     }
     return select(parent, element, FindOptions{});

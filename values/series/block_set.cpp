@@ -53,7 +53,7 @@ class Index {
     int32_t size = size_cell_->int_value();
     for (int32_t i = 0; i < size && pos + i < length_total(from); ++i) {
       append_copy(*held_, cells(from)[pos + i]);
-      hashtable::put(hash_block::table(*held_), cells(*held_) + length_total(*held_) - 1);
+      hashtable::put(hash_block::table(*held_), cells_to_write(*held_) + length_total(*held_) - 1);
     }
   }
 

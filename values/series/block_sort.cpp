@@ -139,6 +139,7 @@ Cell* sort(Cell* series, const SortOptions& o) {
   sort::Compare compare = comparator(o, size, with, w1, flags);
   int32_t head = series_head(*series);
   bool owned = ownership::before(*series, Action::sort, head, count);
+  drop_code_note(series_node(*series));
   sort::Records records{series_node(*series), static_cast<uint32_t>(head) * static_cast<uint32_t>(sizeof(Cell)), nullptr, true};
   uint32_t n = static_cast<uint32_t>(count / size);
   uint32_t bytes = static_cast<uint32_t>(size) * static_cast<uint32_t>(sizeof(Cell));
@@ -146,6 +147,7 @@ Cell* sort(Cell* series, const SortOptions& o) {
     if (o.stable) sort::merge(records, n, bytes, w1, flags, compare);
     else sort::quick(records, n, bytes, w1, flags, compare);
   }
+  drop_code_note(series_node(*series));  // a comparator may have run the block while it sorted
   if (NodeId table = table_of(*series)) hashtable::rehash(table);
   if (owned) ownership::after(*series, Action::sort, head, count);
   return series;

@@ -307,7 +307,7 @@ void sort_in_place(Cell* cells, uint32_t n, bool fold, bool reverse, bool stable
 
 bool sort_strings(const Cell& series, int32_t head, uint32_t n, bool case_sort, bool reverse, bool stable) {
   if (n > index_mask) return false;
-  Cell* cells = block::cells(series) + head;
+  Cell* cells = block::cells_to_write(series) + head;
   for (uint32_t i = 0; i < n; ++i)
     if (!cells[i].is(Type::string)) return false;
   if (n <= 1) return true;

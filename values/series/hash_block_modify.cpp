@@ -23,7 +23,7 @@ Cell* poke(Cell* series, int32_t index, Cell* boxed, Cell* value) {
   bool inside = target >= 0 && target < block::length_total(*series);
   if (inside) hashtable::remove_position(table(*series), static_cast<int32_t>(target));
   Cell* answer = parent<Action::poke>()(series, index, boxed, value);
-  if (inside) hashtable::put(table(*series), block::cells(*series) + static_cast<int32_t>(target));
+  if (inside) hashtable::put(table(*series), block::cells_to_write(*series) + static_cast<int32_t>(target));
   return answer;
 }
 

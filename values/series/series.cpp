@@ -27,10 +27,6 @@
 namespace vyn::series {
 namespace {
 
-uint8_t* unit_at(const Cell& s, int32_t index) {
-  SeriesBuffer* b = buffer(s);
-  return b->data() + (static_cast<uint32_t>(index) << b->shift());
-}
 uint32_t unit_size(const Cell& s) { return 1u << buffer(s)->shift(); }
 
 // Removes count units at index, moving the rest down.
@@ -39,6 +35,7 @@ void cut(const Cell& s, int32_t index, int32_t count) {
   uint64_t end = static_cast<uint64_t>(index) + static_cast<uint64_t>(count);  // a count may reach past the tail
   uint64_t from = end << b->shift();
   uint32_t to = static_cast<uint32_t>(index) << b->shift();
+  drop_code_note(b);
   if (from < b->tail) {
     std::memmove(b->data() + to, b->data() + from, b->tail - from);
     b->tail -= static_cast<uint32_t>(from - to);
@@ -63,7 +60,7 @@ int32_t length_q(Cell* s) { return units_left(*s, false); }
 
 // The value of the unit at an absolute index, as pick gives it.
 Cell unit_value(const Cell& s, int32_t index) {
-  if (is_cell_series(s.type()) || s.is(Type::map)) return *reinterpret_cast<Cell*>(unit_at(s, index));
+  if (is_cell_series(s.type()) || s.is(Type::map)) return *reinterpret_cast<const Cell*>(unit_at(s, index));
   if (s.is(Type::binary)) return make_integer(*unit_at(s, index));
   if (s.is(Type::vector)) return vector::element(s, index);
   return make_char(string::char_at(series_node(s), static_cast<uint32_t>(index)));
@@ -87,10 +84,10 @@ Cell* poke(Cell* s, int32_t index, Cell* boxed, Cell* value) {
   bool owned = ownership::before(*s, Action::poke, target, 1);
   Type t = s->type();
   if (is_cell_series(t)) {
-    *reinterpret_cast<Cell*>(unit_at(*s, target)) = *value;
+    *reinterpret_cast<Cell*>(unit_to_write(*s, target)) = *value;
   } else if (t == Type::binary) {
     if (!value->is(Type::integer) && !value->is(Type::char_)) fire(Err::script_invalid_arg, {*value});
-    *unit_at(*s, target) = static_cast<uint8_t>(value->int_value());
+    *unit_to_write(*s, target) = static_cast<uint8_t>(value->int_value());
   } else if (t == Type::vector) {
     vector::put(*s, target, *value);
   } else if (is_char_series(t)) {
@@ -107,6 +104,7 @@ Cell* clear(Cell* s) {
   if (units_left(*s, false) <= 0) return s;
   bool owned = ownership::before(*s, Action::clear, series_head(*s), 0);
   SeriesBuffer* b = buffer(*s);
+  drop_code_note(b);
   b->tail = static_cast<uint32_t>(series_head(*s)) << b->shift();
   if (owned) ownership::after(*s, Action::clear, series_head(*s), 0);
   return s;
@@ -164,7 +162,7 @@ Cell* reverse(Cell* s, Cell* part, Cell* skip) {
   uint32_t record = static_cast<uint32_t>(size) * unit_size(*s);
   std::vector<uint8_t> scratch;
   for (int32_t lo = head, hi = head + count - size; lo < hi; lo += size, hi -= size)
-    swap_units(unit_at(*s, lo), unit_at(*s, hi), record, scratch);
+    swap_units(unit_to_write(*s, lo), unit_to_write(*s, hi), record, scratch);
   if (owned) ownership::after(*s, Action::reverse, head, count);
   return s;
 }
@@ -364,6 +362,7 @@ Cell* move(Cell* origin, Cell* target, Cell* part) {
       NodeId tn = series_node(*target);
       if (is_cell_series(tt)) {
         SeriesBuffer* b = buffer_of(tn);
+        drop_code_note(b);
         if (b->tail + sizeof(Cell) > b->size) b = alloc::expand_series_copy(tn, (b->tail + sizeof(Cell)) * 2);
         Cell* pos = reinterpret_cast<Cell*>(b->data()) + at + i;
         std::memmove(pos + 1, pos, b->tail - (at + i) * sizeof(Cell));

@@ -14,6 +14,17 @@ inline int32_t length_total(const Cell& s) {
   return static_cast<int32_t>(b->tail >> b->shift());
 }
 inline bool at_tail(const Cell& s) { return series_head(s) >= length_total(s); }
+// The bytes of the unit at an absolute index, to read. Writers take unit_to_write, which drops the
+// buffer's code note (core/series.hpp) whatever the unit: only cell series ever have one.
+inline const uint8_t* unit_at(const Cell& s, int32_t index) {
+  SeriesBuffer* b = buffer(s);
+  return b->data() + (static_cast<uint32_t>(index) << b->shift());
+}
+inline uint8_t* unit_to_write(const Cell& s, int32_t index) {
+  SeriesBuffer* b = buffer(s);
+  drop_code_note(b);
+  return b->data() + (static_cast<uint32_t>(index) << b->shift());
+}
 // In line: the loops over series (foreach, split, the map's keys) ask at every step.
 inline bool is_cell_series(Type t) {
   return t == Type::block || t == Type::paren || t == Type::hash || t == Type::path ||

@@ -158,7 +158,7 @@ Cell* load_in(unicode::Bytes src, uint32_t length, Cell block, int encoding) {
   stack::Mark mark;
   Cell* str = load(src, length, nullptr, encoding);
   block::append_copy(block, *str);
-  return block::vs_tail(block) - 1;
+  return block::cells_to_write(block) + block::length_total(block) - 1;
 }
 
 Cell* load_utf8_checked(unicode::Bytes src, uint32_t length) {

@@ -34,7 +34,7 @@ Cell* arg(const Invocation& inv, int k) { return inv.result + k; }
 void answer_none(Invocation& inv) { *inv.result = make_none(); }
 Cell type_of(const Cell& v) { return make_datatype(v.type()); }
 int32_t block_length(Cell b) { return block::vs_length(b); }
-Cell* block_at(Cell b, int32_t i) { return block::vs_head(b) + i; }  // good until an allocation
+const Cell* block_at(Cell b, int32_t i) { return block::vs_head(b) + i; }  // good until an allocation
 
 void make_null_handle(Invocation& inv) { handle::make_at(inv.result, 0, handle::none); }
 
@@ -72,7 +72,7 @@ void update_para(Invocation& inv) {
   Cell state = facet_of(face, facet::state);
   if (word::any_word_q(facet_of(face, facet::type).type()) && state.is(Type::block) &&
       block_length(state) >= 2) {
-    Cell* flags = block_at(state, 1);
+    Cell* flags = block::vs_head_to_write(state) + 1;
     if (flags->is(Type::integer)) flags->set_int_value(flags->int_value() | 0x40000);
   }
   answer_none(inv);

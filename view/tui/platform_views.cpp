@@ -26,7 +26,7 @@ bool is_true(const Cell& v) { return v.is(Type::logic) && logic_of(v) != 0; }
 Cell* change_slot(const Cell& face) {
   Cell state = facet_of(face, facet::state);
   if (!state.is(Type::block) || block::vs_length(state) < 2) return nullptr;
-  return block::vs_head(state) + 1;
+  return block::vs_head_to_write(state) + 1;
 }
 
 void set_bit(Widget* w, uint32_t bit, bool on) { w->flags = on ? w->flags | bit : w->flags & ~bit; }
@@ -54,7 +54,7 @@ bool leave_parent(const Cell& owner, const Cell& face, int parent_index) {
   Cell parent = field_of(owner, parent_index);
   if (!parent.is(Type::block)) return false;
   SeriesBuffer* b = block::buffer(parent);
-  Cell* cells = block::cells(parent);
+  Cell* cells = block::cells_to_write(parent);
   int32_t n = block::length_total(parent);
   for (int32_t i = 0; i < n; ++i) {
     if (cells[i].is(Type::object) && context::of(cells[i]) == context::of(face)) {

@@ -78,7 +78,7 @@ TEST_F(CellPool, ParkedBlockIsHeldByThePoolBlock) {
   Cell pool = *cellpool::block();
   ASSERT_TRUE(pool.is(Type::block));
   int found = 0;
-  for (Cell* c = block::vs_head(pool); c < block::vs_tail(pool); ++c)
+  for (const Cell* c = block::vs_head(pool); c < block::vs_tail(pool); ++c)
     found += c->is(Type::block) && series_node(*c) == series_node(parked);
   EXPECT_EQ(found, 1);
 }

@@ -545,14 +545,14 @@ TEST_F(Collector, StatisticsDescribeEveryFrame) {
   uint64_t expected = gc::memory_in_use();
   gc::memory_stats(stats);
   ASSERT_EQ(block::vs_length(*stats), 5);
-  Cell* parts = block::cells(*stats);
+  const Cell* parts = block::cells(*stats);
   uint64_t in_use = 0;
   for (int group = 0; group < 2; ++group) {
     int32_t n = block::vs_length(parts[group]);
     ASSERT_EQ(n % 3, 0);
     ASSERT_GT(n, 0);
     for (int32_t i = 0; i < n; i += 3) {
-      Cell* t = block::cells(parts[group]) + i;
+      const Cell* t = block::cells(parts[group]) + i;
       EXPECT_TRUE(t[0].new_line());
       EXPECT_FALSE(t[1].new_line());
       EXPECT_EQ(t[0].int_value() + t[1].int_value(), t[2].int_value());

@@ -54,7 +54,7 @@ class HashTable : public RuntimeTest {
     NodeId t = hashtable::new_(n, make_none(), kind, extra);
     return stack::push(make_series(Type::map, record(t)->values, 0, t));
   }
-  static Cell* cells(const Cell& v) { return block::cells(v); }
+  static Cell* cells(const Cell& v) { return block::cells_to_write(v); }
   static int32_t count(const Cell& v) { return block::length_total(v); }
   static Cell* find(const Cell& v, const Cell& key, int32_t start = 0, int op = equal,
                     bool last = false, bool reverse = false, int32_t skip = 1) {
@@ -460,7 +460,7 @@ TEST_F(HashTable, ARepeatedLookUpSeesTheTableRefilled) {
     Cell* c = block::alloc_tail(*m);
     *c = key;
     *block::alloc_tail(*m) = make_integer(0);
-    hashtable::put(m->w3, block::cells(*m) + count(*m) - 2);
+    hashtable::put(m->w3, block::cells_to_write(*m) + count(*m) - 2);
   }
   EXPECT_EQ(found_at(*m, text("abc")), 0);  // the case variant stored first
   EXPECT_EQ(found_at(*m, text("abc"), 0, strict), 2);

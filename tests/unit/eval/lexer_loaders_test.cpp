@@ -43,7 +43,7 @@ TEST_F(LexerLoaders, Words) {
 
 TEST_F(LexerLoaders, WordsAreBoundInTheGlobalContext) {
   Cell b = load("foo foo: :foo");
-  Cell* cells = block::cells(b);
+  const Cell* cells = block::cells(b);
   EXPECT_NE(word::context(cells[0]), 0u);
   EXPECT_EQ(word::context(cells[0]), word::context(cells[1]));
   EXPECT_EQ(word::symbol(cells[0]), word::symbol(cells[2]));

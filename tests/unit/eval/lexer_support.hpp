@@ -23,8 +23,8 @@ inline std::string describe_cells(const Cell& b, const char* open, const char* s
                                   const char* close) {
   std::string out = open;
   Cell block = b;
-  Cell* first = block::vs_head(block);
-  for (Cell* c = first; c < block::vs_tail(block); ++c) {
+  const Cell* first = block::vs_head(block);
+  for (const Cell* c = first; c < block::vs_tail(block); ++c) {
     if (c != first) out += c->new_line() ? "\n" : sep;
     out += describe(*c);
   }

@@ -54,7 +54,7 @@ class TuiWidgets : public test::RuntimeTest {
     Widget* w = make_widget(value_of(name), parent);
     eval_text(name + "/state: copy [h 0 none false]");
     Cell state = *eval_text(name + "/state");
-    handle::make_at(block::vs_abs_at(state, series_head(state)), w->id, handle::window);
+    handle::make_at(block::cells_to_write(state) + series_head(state), w->id, handle::window);
     return w;
   }
   Widget* window(const std::string& spec = "size: 20x5") {

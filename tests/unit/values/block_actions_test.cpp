@@ -23,7 +23,7 @@ Cell w(const char* name) { return word::load(name); }
 
 // Sets the new-line marker of the cells at the given positions.
 Cell* lines(Cell* b, std::initializer_list<int> at) {
-  for (int k : at) block::cells(*b)[k].set_new_line(true);
+  for (int k : at) block::cells_to_write(*b)[k].set_new_line(true);
   return b;
 }
 

@@ -96,7 +96,7 @@ TEST_F(Block, InsertCellAdvancesOnRequest) {
 
 TEST_F(Block, FindCompareAnswersTheCellAfterTheMatch) {
   Cell b = *block_of({make_none(), make_logic(true), make_logic(false), make_datatype(Type::block)});
-  Cell* after = block::find_compare(b, make_logic(true));
+  const Cell* after = block::find_compare(b, make_logic(true));
   ASSERT_NE(after, nullptr);
   EXPECT_TRUE(after->is(Type::logic));
   EXPECT_EQ(after->w1, 0u);

@@ -32,7 +32,7 @@ TEST_F(Paths, ParenAndPathsMoldTheirOwnWay) {
   EXPECT_EQ(mold_only(*paren), "1 2");
   Cell* lines = block_of({i(1), i(2)});
   lines->set_type(Type::paren);
-  block::cells(*lines)[1].set_new_line(true);
+  block::cells_to_write(*lines)[1].set_new_line(true);
   EXPECT_EQ(mold(*lines), "(1\n    2\n)");
   struct Case {
     Type type;

@@ -81,13 +81,14 @@ TEST_F(Words, BindingFollowsTheContextAndSelf) {
   Cell* body = block_of({x, self, y});
   block::append_copy(*body, *body);  // contains itself
   context::bind_block(*body, ctx, true);
-  Cell* items = block::cells(*body);
+  const Cell* items = block::cells(*body);
   EXPECT_EQ(word::context(items[0]), ctx);
   EXPECT_EQ(word::context(items[1]), ctx);
   EXPECT_EQ(word::index(items[1]), -1);
   EXPECT_EQ(word::context(items[2]), context::global());
   EXPECT_TRUE(word::value_cell(items[1])->is(Type::object));  // self is the owner
-  word::set(items[0], make_integer(7));
+  Cell first = items[0];
+  word::set(first, make_integer(7));
   EXPECT_TRUE(context::word_at(ctx, 0)->header & Cell::flag_word_set);
   EXPECT_EQ(context::values(ctx)[0].int_value(), 7);
   Cell global_self = self;
