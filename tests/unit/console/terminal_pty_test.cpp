@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "tests/unit/support/script.hpp"
+#include "tests/unit/support/pty_drain.hpp"
 
 namespace vyn::test {
 namespace {
@@ -59,15 +60,7 @@ class PtyTest : public RuntimeTest {
     typist.join();
     dup2(saved_in_, STDIN_FILENO);
     dup2(saved_out_, STDOUT_FILENO);
-    std::string shown;
-    char buf[512];
-    struct pollfd p {master_, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0) {
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      shown.append(buf, static_cast<size_t>(n));
-    }
-    return shown;
+    return test::drain(master_, 0);
   }
 
   int master_ = -1, slave_ = -1, saved_in_ = -1, saved_out_ = -1;

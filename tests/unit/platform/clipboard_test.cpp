@@ -16,6 +16,7 @@
 #include "platform/clipboard_formats.hpp"
 #include "platform/clipboard_tool.hpp"
 #include "tests/unit/support/script.hpp"
+#include "tests/unit/support/pty_drain.hpp"
 
 namespace vyn::test {
 namespace {
@@ -156,15 +157,7 @@ class TerminalClipboardTest : public RuntimeTest {
     std::string value = form(run(code));
     std::fflush(stdout);
     dup2(saved_out_, STDOUT_FILENO);
-    std::string shown;
-    char buf[512];
-    pollfd p{master_, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0) {
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      shown.append(buf, static_cast<size_t>(n));
-    }
-    return {value, shown};
+    return {value, test::drain(master_, 50)};
   }
 
   SavedEnv env_{{"DISPLAY", "WAYLAND_DISPLAY", "TMUX", "STY", "TERM"}};

@@ -17,6 +17,7 @@
 #include "platform/console_out.hpp"
 #include "platform/console_render.hpp"
 #include "tests/unit/terminal_screen.hpp"
+#include "tests/unit/support/pty_drain.hpp"
 #include "tests/unit/support/script.hpp"
 
 namespace vyn::test {
@@ -125,15 +126,7 @@ TEST_F(ConsoleRenderPty, WhetherOutputIsAConsoleIsDecidedOnce) {
   std::fflush(stdout);
   dup2(saved_out_, STDOUT_FILENO);
   os::probe_console();
-  std::string sent;
-  char buf[256];
-  struct pollfd p {master_, POLLIN, 0};
-  while (poll(&p, 1, 200) > 0) {
-    ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) break;
-    sent.append(buf, static_cast<size_t>(n));
-  }
-  EXPECT_EQ(sent, "a\x1b[5Hb");
+  EXPECT_EQ(test::drain(master_, 200), "a\x1b[5Hb");
 }
 
 struct EraseCase {
