@@ -85,11 +85,12 @@ void round_trip(Cell* decoded, const std::string& first, bool compact) {
   stack::Mark mark;
   Cell* again;
   if (!decode(data, again)) disagree("an encoding does not decode", first, pending_error_text());
-  Cell* value = block::cells(*again);
   if (block::length_total(*again) != 1) disagree("an encoding decodes to more values", first, mold(*again));
+  // a copy: the block on the stack keeps its value alive, and molding may move the block's buffer
+  const Cell value = block::cells(*again)[0];
   std::string second;
   try {
-    second = mold(*value);
+    second = mold(value);
   } catch (const Raised&) {
     disagree("a decoded value does not mold", first, pending_error_text());
   }
