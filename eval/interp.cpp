@@ -64,7 +64,11 @@ namespace {
   if (f != Flow::normal) return f;
   if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, *stack::last_value(), sp);
   int32_t path_pos = 0;
-  f = eval_path_at(sp, make_none(), path_pos, 0, true, false, false);
+  try {  // an exit from the owner's on-change*, as for a set-word (store_from_arg)
+    f = eval_path_at(sp, make_none(), path_pos, 0, true, false, false);
+  } catch (const Exit& e) {
+    return e.code;
+  }
   if (f != Flow::normal) return f;
   if (push) stack::unwind(); else stack::unwind_last();
   return Flow::normal;
@@ -251,11 +255,24 @@ namespace {
   return true;
 }
 
+// The store of a set-word whose value is pushed after it. A word of an object runs its on-change*
+// handler, from which an exit started in C++ that could not answer a status arrives as an Exit,
+// its frames already cut to its target: it goes on from here as the set-word's status, so the
+// loop, catch or function it reaches takes it as it takes a break written in the block.
+[[gnu::always_inline]] inline Flow store_from_arg() {
+  try {
+    word::set_from_arg();  // an unset! value raises script/need-value there
+  } catch (const Exit& e) {
+    return e.code;
+  }
+  return Flow::normal;
+}
+
 // A set-word's last steps, its value pushed after it: the store and the frame's end. What the
 // value's evaluation called may have installed a tracer, which hears the store.
 [[gnu::always_inline]] inline Flow store_set(const Cell& sw, const Cell& code, int32_t position, bool push) {
   if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, *stack::last_value(), sw);
-  word::set_from_arg();  // an unset! value raises script/need-value there
+  if (Flow f = store_from_arg(); f != Flow::normal) return f;
   if (push) stack::unwind(); else stack::unwind_last();
   return Flow::normal;
 }
@@ -321,7 +338,8 @@ namespace {
   Flow f = expression(code, position, end, false, true, false);
   if (f != Flow::normal) return f;
   if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, frame[1], sw);
-  word::set_from_arg();  // an unset! value raises script/need-value there
+  f = store_from_arg();
+  if (f != Flow::normal) return f;
   if (push) stack::unwind(); else stack::unwind_last();
   return Flow::normal;
 }
@@ -341,9 +359,7 @@ Flow eval_block(Cell block, bool chain) {
   return Flow::normal;
 }
 
-namespace {
-
-[[nodiscard]] Flow block_steps(Cell block) {
+Flow eval_block_here(Cell block) {
   CodeScope scope;
   int32_t end = block::length_total(block);
   int32_t position = series_head(block) < 0 ? 0 : series_head(block);
@@ -362,20 +378,6 @@ namespace {
   }
   if (trace::active) [[unlikely]] trace::fire(trace::exit, block, position, *stack::arguments(), make_none());
   return Flow::normal;
-}
-
-}  // namespace
-
-// An exit started in C++ code that could not answer a status (an on-change* handler run by a
-// set-word or a set-path) arrives as an Exit, its frames already cut to its target, and goes on
-// from here as the block's status: so the loop, catch or function whose block this is, or one
-// further out, takes it as it takes the status of a break written in the block.
-Flow eval_block_here(Cell block) {
-  try {
-    return block_steps(block);
-  } catch (const Exit& e) {
-    return e.code;
-  }
 }
 
 Flow infix_tail_from(const Cell& op, Cell code, int32_t& position, int32_t end, Cell* start) {
