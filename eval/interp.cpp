@@ -60,12 +60,12 @@ namespace {
   if (position >= end) fire(Err::script_need_value, {sp});
   Cell name = predefined::word(predefined::W::set_path);
   stack::mark_interp_native(&name);
-  Flow f = eval_expression(code, position, end, false, true, false);
+  Flow f = eval_expression(code, position, end, push_value);
   if (f != Flow::normal) return f;
   if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, *stack::last_value(), sp);
   int32_t path_pos = 0;
   try {  // an exit from the owner's on-change*, as for a set-word (store_from_arg)
-    f = eval_path_at(sp, make_none(), path_pos, 0, true, false, false);
+    f = eval_path_at(sp, make_none(), path_pos, 0, PathUse::set, false);
   } catch (const Exit& e) {
     return e.code;
   }
@@ -102,8 +102,8 @@ bool system_issue(const Cell& v, const Cell& code, int32_t position, int32_t end
     case Type::set_path: return set_path(v, code, position, end, push);
     case Type::get_word: put(*word::value_cell(v), push); return Flow::normal;
     case Type::lit_word: v.header = static_cast<uint32_t>(Type::word); put(v, push); return Flow::normal;
-    case Type::path: --position; return eval_path_at(v, code, position, end, false, false, push);
-    case Type::get_path: --position; return eval_path_at(v, code, position, end, false, true, push);
+    case Type::path: --position; return eval_path_at(v, code, position, end, PathUse::value, push);
+    case Type::get_path: --position; return eval_path_at(v, code, position, end, PathUse::get, push);
     case Type::lit_path:
       v.header = static_cast<uint32_t>(Type::path);
       set_series_extra(v, 0);
@@ -344,9 +344,8 @@ namespace {
   return Flow::normal;
 }
 
-Flow eval_expression(Cell code, int32_t& position, int32_t end, bool no_infix, bool push,
-                     bool literal_functions) {
-  return expression(code, position, end, no_infix, push, literal_functions);
+Flow eval_expression(Cell code, int32_t& position, int32_t end, uint32_t flags) {
+  return expression(code, position, end, flags & first_value_only, flags & push_value, flags & literal_callables);
 }
 
 Flow eval_block(Cell block, bool chain) {
@@ -388,7 +387,7 @@ Flow eval_next(Cell code, int32_t& position, int32_t end, bool push) {
   Cell body = predefined::word(predefined::W::body);
   stack::mark_interp_native(&body);
   stack::push_unset();
-  Flow f = eval_expression(code, position, end, false, false, false);
+  Flow f = eval_expression(code, position, end, to_result_slot);
   if (f != Flow::normal) return f;
   if (push) stack::unwind(); else stack::unwind_last();
   return Flow::normal;

@@ -30,10 +30,15 @@ inline Cell& current_code() { return code_cell; }
 // Evaluates the block inside the current frame, whose result slot receives the value: for callers
 // that own the frame and need none of its other cells afterwards (parens, the branch of if).
 [[nodiscard]] Flow eval_block_here(Cell block);
-// Evaluates the expression at position (before end) of code and moves position past it. With
-// push the value is pushed, else stored in the current frame's result slot.
-[[nodiscard]] Flow eval_expression(Cell code, int32_t& position, int32_t end, bool no_infix, bool push,
-                                   bool literal_functions);
+// How eval_expression takes an expression; the flags combine.
+enum ExprFlags : uint32_t {
+  to_result_slot = 0,     // the value is stored in the current frame's result slot
+  push_value = 1,         // the value is pushed
+  first_value_only = 2,   // no operator after the first value is taken (an infix call's right operand)
+  literal_callables = 4,  // a callable met as a value stands for itself, uncalled
+};
+// Evaluates the expression at position (before end) of code and moves position past it.
+[[nodiscard]] Flow eval_expression(Cell code, int32_t& position, int32_t end, uint32_t flags);
 // One expression in a frame of its own; used by any, all, case, reduce.
 [[nodiscard]] Flow eval_next(Cell code, int32_t& position, int32_t end, bool push);
 // The next expression of a block value (do/next): unset at the tail.

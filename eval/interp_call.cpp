@@ -156,7 +156,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
     stack::push(*word::value_cell(v));
     return Flow::normal;
   }
-  if (v.is(Type::get_path)) return eval_path_at(v, g.code, *g.position, g.end, false, true, true);
+  if (v.is(Type::get_path)) return eval_path_at(v, g.code, *g.position, g.end, PathUse::get, true);
   ++*g.position;
   stack::push(v);
   return Flow::normal;
@@ -194,7 +194,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
   }
   int32_t end = g.site->apply & apply_single ? *g.position + 1 : g.end;
   switch (kind) {
-    case args::evaluated: f = eval_expression(g.code, *g.position, end, g.site->infix, true, false); break;
+    case args::evaluated: f = eval_expression(g.code, *g.position, end, push_value | (g.site->infix ? first_value_only : 0)); break;
     case args::literal: stack::push(block::cells(g.code)[(*g.position)++]); break;
     default: f = fetch_quoted(g); break;
   }
@@ -211,7 +211,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
     ++*g.position;
     return Flow::normal;
   }
-  Flow f = eval_expression(g.code, *g.position, g.end, false, true, false);
+  Flow f = eval_expression(g.code, *g.position, g.end, push_value);
   if (f == Flow::normal) stack::pop(1);
   return f;
 }
@@ -224,7 +224,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
     return Flow::normal;
   }
   int32_t end = g.site->apply & apply_single ? *g.position + 1 : g.end;
-  Flow f = eval_expression(g.code, *g.position, end, false, true, false);
+  Flow f = eval_expression(g.code, *g.position, end, push_value);
   if (f != Flow::normal) return f;
   Cell v = *stack::last_value();
   if (!v.is(Type::logic)) fire(Err::script_expect_arg, {g.site->name, make_datatype(v.type()), arg_word(g, i)});
@@ -383,7 +383,7 @@ bool has_refinements(const Gather& g) {
     ++*g.position;
     bool on = false;
     if (*g.position < g.end) {
-      Flow f = eval_expression(g.code, *g.position, g.end, false, true, false);
+      Flow f = eval_expression(g.code, *g.position, g.end, push_value);
       if (f != Flow::normal) return f;
       Cell v = *stack::last_value();
       stack::pop(1);
@@ -597,7 +597,7 @@ Flow infix_native_call(const Cell& callee_in, const Cell& name, Cell code, int32
   if (position >= end) {
     plain_missing(callee, name, 1, block::cells(list)[1]);
   } else {
-    Flow f = eval_expression(code, position, end, true, true, false);
+    Flow f = eval_expression(code, position, end, push_value | first_value_only);
     if (f != Flow::normal) return f;
     check_plain(callee, name, list, 1);
   }
@@ -734,13 +734,13 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
             const Cell* c = block::cells(code) + position;
             const Cell* callee;
             if (trace::active) [[unlikely]]
-              f = eval_expression(code, position, end, false, true, false);
+              f = eval_expression(code, position, end, push_value);
             else if (c->is(Type::set_word))
               f = set_word_argument(code, position, end);
             else if (c->is(Type::word) && (callee = resolved_value(*c)) && in(callable_types, callee->type()))
               f = word_call_argument(code, position, end);
             else
-              f = eval_expression(code, position, end, false, true, false);
+              f = eval_expression(code, position, end, push_value);
             break;
           }
           case args::literal: stack::push(block::cells(code)[position++]); f = Flow::normal; break;

@@ -32,8 +32,11 @@ inline constexpr int apply_positional = 1, apply_named = 2, apply_single = 4;
 // position) was found already: it is op. eval_expression's lookahead.
 [[nodiscard]] Flow infix_tail_from(const Cell& op, Cell code, int32_t& position, int32_t end, Cell* start);
 // Evaluates the path met at code[position] (moving position on).
-[[nodiscard]] Flow eval_path_at(Cell path, Cell code, int32_t& position, int32_t end, bool set, bool get,
-                                bool push);
+// What a path is evaluated for: its value (a callable met on the way is called), its value as
+// it stands (a get-path), or a store into its last element of the value in the current frame's
+// result slot (a set-path).
+enum class PathUse : uint8_t { value, get, set };
+[[nodiscard]] Flow eval_path_at(Cell path, Cell code, int32_t& position, int32_t end, PathUse use, bool push);
 
 // Calls the callable named by a word (no refinements, no apply) with arguments from code.
 [[nodiscard]] Flow eval_word_call(Cell callable, const Cell& name, Cell code, int32_t& position, int32_t end,

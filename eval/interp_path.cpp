@@ -49,7 +49,8 @@ Cell* apply_step(Cell* parent, Cell* element, Cell* value, const PathStep& step,
 
 }  // namespace
 
-Flow eval_path_at(Cell path, Cell code, int32_t& position, int32_t end, bool set, bool get, bool push) {
+Flow eval_path_at(Cell path, Cell code, int32_t& position, int32_t end, PathUse use, bool push) {
+  const bool set = use == PathUse::set, get = use == PathUse::get;
   ++position;
   Cell* base = stack::top();
   int32_t len = block::length_total(path);

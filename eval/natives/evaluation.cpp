@@ -32,7 +32,7 @@ bool is_function_value(Type t) {
   block::append_copy(*holder, v);
   Cell code = *holder;  // stays pushed: it holds the value while it is evaluated
   int32_t position = 0;
-  return interp::eval_expression(code, position, 1, false, false, true);
+  return interp::eval_expression(code, position, 1, interp::literal_callables);
 }
 
 // do of a string: its text scanned into a block.
@@ -76,7 +76,7 @@ using DoRef = Refs<Native::do_>;
       block::append_copy(*holder, value);
       int32_t position = 0;
       Cell code = *holder;
-      return interp::eval_path_at(value, code, position, 1, false, false, false);
+      return interp::eval_path_at(value, code, position, 1, interp::PathUse::value, false);
     }
     case Type::file: case Type::url: {
       Cell args = c.has(DoRef::args) ? *c.ref(DoRef::args) : make_none();

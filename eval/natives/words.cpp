@@ -29,7 +29,7 @@ Flow get_path(const Cell& path, bool case_) {
   std::optional<map::CasePaths> strict;
   if (case_) strict.emplace();
   int32_t position = 0;
-  return interp::eval_path_at(path, make_none(), position, 0, false, true, false);
+  return interp::eval_path_at(path, make_none(), position, 0, interp::PathUse::get, false);
 }
 
 // A path write: the path evaluator stores the first cell of the current frame, so the value goes
@@ -40,7 +40,7 @@ Flow set_path(const Cell& path, const Cell& value, bool case_) {
   stack::mark_native(&body_word());
   stack::push(value);
   int32_t position = 0;
-  Flow f = interp::eval_path_at(path, make_none(), position, 0, true, false, false);
+  Flow f = interp::eval_path_at(path, make_none(), position, 0, interp::PathUse::set, false);
   if (f != Flow::normal) return f;
   stack::unwind();
   return Flow::normal;
