@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/cell.hpp"
-#include "core/hashtable_intmap.hpp"
+#include "core/hashtable/intmap.hpp"
 #include "core/series.hpp"
 
 namespace vyn::gc::detail {

@@ -1,6 +1,6 @@
 // values/maps/map_make.cpp: making maps (from a block of pairs, a size, another map) and copying them.
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/series/block_actions.hpp"

@@ -1,6 +1,6 @@
 // values/maps/map_reflect.cpp: the keys, values and body of a map (reflect) and comparing maps.
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/series/block_actions.hpp"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/hash.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "values/objects/ownership.hpp"
 #include "values/numbers/random.hpp"
 #include "values/series/series.hpp"

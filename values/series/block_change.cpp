@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "values/series/block.hpp"
 #include "values/series/block_actions.hpp"
 #include "values/objects/ownership.hpp"

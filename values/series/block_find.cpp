@@ -1,6 +1,6 @@
 // values/series/block_find.cpp: searching blocks: find, select, put and path selection.
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "values/dispatch_direct.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"

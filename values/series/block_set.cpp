@@ -1,7 +1,7 @@
 // values/series/block_set.cpp: the set operations over blocks and hash!es: unique, union, intersect,
 // exclude and difference, on records of one or more cells keyed by their first cell.
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/series/block_actions.hpp"

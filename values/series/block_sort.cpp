@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/sort.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"

@@ -1,7 +1,7 @@
 // values/series/hash_block_modify.cpp: the series entries hash! shares with block!, each followed by
 // the upkeep of the table: poke re-files the one cell, the others rebuild the index from the
 // block once the cells have moved.
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "values/series/block.hpp"
 #include "values/series/hash_block.hpp"
 #include "values/registry.hpp"

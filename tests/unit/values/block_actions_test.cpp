@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/sort.hpp"
 #include "eval/front_ends.hpp"
 #include "tests/unit/support/runtime_fixture.hpp"

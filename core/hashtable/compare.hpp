@@ -1,4 +1,4 @@
-// core/hashtable_compare.hpp: how the hash tables compare two keys of the same type.
+// core/hashtable/compare.hpp: how the hash tables compare two keys of the same type.
 //
 // Through the datatype's comparison entry when it has one. STOPGAP: for the datatypes that do not
 // register a comparison entry yet (the text types, binary!, the word types, symbol!, integer!,

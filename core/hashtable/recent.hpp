@@ -1,4 +1,4 @@
-// core/hashtable_recent.hpp: the last short text looked up in a map! table, and what the look-up
+// core/hashtable/recent.hpp: the last short text looked up in a map! table, and what the look-up
 // answered, so that the same look-up right after (a put after a select of the same key) costs
 // no hash and no probe.
 //
@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "core/hashtable_internal.hpp"
+#include "core/hashtable/internal.hpp"
 
 namespace vyn::hashtable {
 

@@ -1,4 +1,4 @@
-// core/hashtable.hpp: the open-addressing hash tables behind hash!, map!, the symbol and word
+// core/hashtable/table.hpp: the open-addressing hash tables behind hash!, map!, the symbol and word
 // tables, and the record tables keyed by a 32-bit key.
 //
 // A table is a record of eleven 32-bit words in a byte series of its own, known by its node; its

@@ -1,4 +1,4 @@
-// core/hashtable_intmap.hpp: a small hash map from 32-bit keys to 32-bit values in tracked heap
+// core/hashtable/intmap.hpp: a small hash map from 32-bit keys to 32-bit values in tracked heap
 // memory, outside the collector; the collector relocates nodes through it while it compacts node
 // frames. It follows the tables' bucket scheme: power-of-two buckets, two flag bits each, probing
 // with a growing step, rebuilt in place at 0.77 of its buckets.

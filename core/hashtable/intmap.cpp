@@ -1,11 +1,11 @@
-// core/hashtable_intmap.cpp: the integer map, 32-bit keys to 32-bit values in tracked heap memory.
-#include "core/hashtable_intmap.hpp"
+// core/hashtable/intmap.cpp: the integer map, 32-bit keys to 32-bit values in tracked heap memory.
+#include "core/hashtable/intmap.hpp"
 
 #include <cstring>
 
 #include "core/error.hpp"
 #include "core/hash.hpp"
-#include "core/hashtable_internal.hpp"
+#include "core/hashtable/internal.hpp"
 #include "core/heap.hpp"
 
 namespace vyn::intmap {

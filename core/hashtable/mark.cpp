@@ -1,5 +1,5 @@
-// core/hashtable_mark.cpp: what the collector marks of a table.
-#include "core/hashtable_internal.hpp"
+// core/hashtable/mark.cpp: what the collector marks of a table.
+#include "core/hashtable/internal.hpp"
 #include "core/typed_array.hpp"
 
 namespace vyn::hashtable {

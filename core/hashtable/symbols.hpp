@@ -1,4 +1,4 @@
-// core/hashtable_symbols.hpp: lookups in symbol-keyed tables: interning a name in the symbol
+// core/hashtable/symbols.hpp: lookups in symbol-keyed tables: interning a name in the symbol
 // table, and finding or adding a symbol in a context's word table.
 #pragma once
 

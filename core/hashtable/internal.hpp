@@ -1,4 +1,4 @@
-// core/hashtable_internal.hpp: the bucket scheme and the pieces the hash table files share.
+// core/hashtable/internal.hpp: the bucket scheme and the pieces the hash table files share.
 #pragma once
 
 #include <climits>
@@ -8,7 +8,7 @@
 
 #include "core/cell.hpp"
 #include "core/hash.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/series.hpp"
 
 namespace vyn::hashtable {
@@ -90,7 +90,7 @@ struct Tag {
   explicit operator bool() const { return lo != 0; }
 };
 
-// Counts the changes to tables that could alter a look-up's answer (hashtable_recent.hpp).
+// Counts the changes to tables that could alter a look-up's answer (recent.hpp).
 extern uint64_t changes;
 inline void note_change() { ++changes; }
 
@@ -226,7 +226,7 @@ int32_t buckets_for(int32_t n);
 // collection meanwhile marks it and its arrays.
 Cell* hold(NodeId table);
 
-// Whether two cells of the same type match under op; see hashtable_compare.hpp.
+// Whether two cells of the same type match under op; see compare.hpp.
 bool same_key(const Cell& a, const Cell& b, int op);
 
 // A text of one byte per unit equal byte for byte, from the heads, to another of the same type:
@@ -245,7 +245,7 @@ struct Lookup {
 };
 Lookup lookup_of(const Cell& key);  // never allocates
 // The same in two steps, for a look-up that may find the hash elsewhere: all but the hash
-// (unhashed_lookup_of, core/hashtable_tag.hpp), then the hash. Neither allocates.
+// (unhashed_lookup_of, core/hashtable/tag.hpp), then the hash. Neither allocates.
 inline void hash_lookup(Lookup& key) {
   key.hash = key.latin1 ? hash::latin1_in_line(key.latin1, key.length, false) : hash::value(key.cell, false);
 }

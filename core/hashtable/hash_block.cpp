@@ -1,10 +1,10 @@
-// core/hashtable_hash.cpp: the table of a hash!: every cell of the block indexed, equal values
+// core/hashtable/hash_block.cpp: the table of a hash!: every cell of the block indexed, equal values
 // sharing one bucket through a chain of positions, and re-indexing as the block changes.
 #include <cstring>
 #include <vector>
 
 #include "core/hash.hpp"
-#include "core/hashtable_internal.hpp"
+#include "core/hashtable/internal.hpp"
 #include "core/typed_array.hpp"
 #include "core/compare_ops.hpp"
 

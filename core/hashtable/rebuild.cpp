@@ -1,10 +1,10 @@
-// core/hashtable_rebuild.cpp: growing, purging and rehashing tables, and the epoch that tells
+// core/hashtable/rebuild.cpp: growing, purging and rehashing tables, and the epoch that tells
 // when hashes made from node ids may have gone stale.
 #include <vector>
 
 #include "core/gc.hpp"
 #include "core/hash.hpp"
-#include "core/hashtable_internal.hpp"
+#include "core/hashtable/internal.hpp"
 #include "core/typed_array.hpp"
 
 namespace vyn::hashtable {

@@ -1,4 +1,4 @@
-// core/hashtable_records.cpp: record tables, keyed by a 32-bit key (a node), and the weak sweep
+// core/hashtable/records.cpp: record tables, keyed by a 32-bit key (a node), and the weak sweep
 // of the owners table.
 //
 // A record is a key cell followed by its value cells, in the values series; the bucket keys hold
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/hash.hpp"
-#include "core/hashtable_internal.hpp"
+#include "core/hashtable/internal.hpp"
 #include "core/typed_array.hpp"
 #include "core/stack.hpp"
 

@@ -1,5 +1,6 @@
-// core/hashtable.cpp: making, filling, searching, copying and clearing hash tables.
-#include "core/hashtable.hpp"
+// core/hashtable/table.cpp: making, filling, searching, copying and clearing hash tables, and the
+// remembered map! look-up.
+#include "core/hashtable/table.hpp"
 
 #include <cassert>
 #include <cstring>
@@ -7,10 +8,10 @@
 
 #include "core/gc.hpp"
 #include "core/hash.hpp"
-#include "core/hashtable_compare.hpp"
-#include "core/hashtable_internal.hpp"
-#include "core/hashtable_recent.hpp"
-#include "core/hashtable_tag.hpp"
+#include "core/hashtable/compare.hpp"
+#include "core/hashtable/internal.hpp"
+#include "core/hashtable/recent.hpp"
+#include "core/hashtable/tag.hpp"
 #include "core/typed_array.hpp"
 #include "core/word_cell.hpp"
 #include "core/stack.hpp"
@@ -100,7 +101,7 @@ constexpr auto lookup_kinds = [] {
 }
 
 // probe_unique for a key, answering its hash too. A short text looked up in a map! table again,
-// with nothing changed since, takes the answer and hash remembered (hashtable_recent.hpp).
+// with nothing changed since, takes the answer and hash remembered (recent.hpp).
 Cell* find_unique(NodeId table, const Cell& key_cell, int op, uint32_t* hash = nullptr) {
   const Record* r = record(table);
   Lookup key = unhashed_lookup_of(key_cell);
@@ -320,6 +321,26 @@ Cell* find(NodeId table, const Cell& key_ref, int32_t start, int32_t skip, int o
     case Kind::symbols: return find_unique(table, key, op);
     default: return nullptr;  // record tables are searched through get_key
   }
+}
+
+// The remembered map! look-up and the count of changes that end it.
+uint64_t changes = 0;  // 64 bits: it never comes round to a remembered count again
+Recent recent;
+
+bool following = false;
+
+namespace {
+
+// A collection may renumber or free the remembered table's node: the look-up goes with it.
+void forget_on_collection(void*) { note_change(); }
+
+}  // namespace
+
+void forget_lookups() { note_change(); }
+
+bool follow_collections() {
+  if (!following) following = gc::add_mark_callback(forget_on_collection);
+  return following;
 }
 
 Cell* remembered(NodeId table, const Cell& key, int op) {

@@ -1,14 +1,14 @@
-// core/hashtable_compare.cpp: key comparison for the hash tables, with the stopgap comparison for
+// core/hashtable/compare.cpp: key comparison for the hash tables, with the stopgap comparison for
 // datatypes that have no comparison entry yet.
-#include "core/hashtable_compare.hpp"
+#include "core/hashtable/compare.hpp"
 
 #include <cstring>
 
 #include "core/text/casefold.hpp"
 #include "core/hash.hpp"
-#include "core/hashtable.hpp"
-#include "core/hashtable_internal.hpp"
-#include "core/hashtable_tag.hpp"
+#include "core/hashtable/table.hpp"
+#include "core/hashtable/internal.hpp"
+#include "core/hashtable/tag.hpp"
 #include "core/series.hpp"
 #include "core/compare_ops.hpp"
 #include "core/word_cell.hpp"

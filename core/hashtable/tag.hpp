@@ -1,13 +1,13 @@
-// core/hashtable_tag.hpp: a key's look-up made ready (its bytes and tag, not yet its hash), in
+// core/hashtable/tag.hpp: a key's look-up made ready (its bytes and tag, not yet its hash), in
 // line: every map! look-up starts here, and the put that follows a select of the same key is
-// answered by the tag alone (hashtable_recent.hpp).
+// answered by the tag alone (recent.hpp).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "core/cell.hpp"
-#include "core/hashtable_internal.hpp"
+#include "core/hashtable/internal.hpp"
 #include "core/series.hpp"
 
 namespace vyn::hashtable {
