@@ -1,5 +1,5 @@
-// values/numbers/random_series.cpp: random of a series: shuffled in place from its position, one unit
-// picked with /only, or the generator seeded from its bytes with /seed.
+// values/numbers/random_series.cpp: random of a series: shuffled in place from its position, one
+// unit picked with /only, or the generator seeded from its bytes with /seed.
 #include <cstring>
 
 #include "core/hash.hpp"
@@ -7,9 +7,9 @@
 #include "values/objects/ownership.hpp"
 #include "values/numbers/random.hpp"
 #include "values/series/series.hpp"
-#include "values/series/hash_block.hpp"
+#include "values/series/blocks/hash_block.hpp"
 #include "values/text/string_storage.hpp"
-#include "values/series/vector.hpp"
+#include "values/series/vectors/vector.hpp"
 
 namespace vyn::random {
 namespace {
