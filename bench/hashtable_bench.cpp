@@ -6,7 +6,7 @@
 #include <string>
 
 #include "boot/runtime.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "core/compare_ops.hpp"

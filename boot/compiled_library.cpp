@@ -17,7 +17,7 @@
 #include "values/objects/context.hpp"
 #include "values/callables/function.hpp"
 #include "values/registry.hpp"
-#include "values/text/string_split.hpp"
+#include "values/text/string_actions.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/words/typeset.hpp"
 #include "values/words/word.hpp"

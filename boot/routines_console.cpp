@@ -20,7 +20,7 @@
 #include "values/series/block.hpp"
 #include "values/objects/context.hpp"
 #include "values/objects/object.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/words/symbol.hpp"
 #include "values/text/url.hpp"

@@ -6,7 +6,7 @@
 // again; making the screen face anew would cost a third of an empty script's start.
 #include "boot/system_object.hpp"
 
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/objects/context.hpp"
 #include "values/objects/object.hpp"
 #include "values/predefined.hpp"

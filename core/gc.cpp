@@ -7,7 +7,7 @@
 #include "core/gc_layout.hpp"
 #include "core/gc_stress.hpp"
 #include "core/handles.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 
 namespace vyn::gc {
 namespace detail {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/cell.hpp"
-#include "core/hashtable_intmap.hpp"
+#include "core/hashtable/intmap.hpp"
 #include "core/series.hpp"
 
 namespace vyn::gc::detail {
@@ -48,7 +48,7 @@ void mark_roots();
 void drain();
 void run_callbacks(const Callback* table);
 
-// After marking (core/gc_compact.cpp, core/gc_sweep.cpp, core/gc_nodes.cpp).
+// After marking (core/gc_compact.cpp, core/gc_nodes.cpp).
 void compact_series_frames();
 void evacuate_series_frames();  // stress mode: every live buffer to fresh frames
 void sweep_big_series();

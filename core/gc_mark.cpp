@@ -9,7 +9,7 @@
 #include "core/gc_layout.hpp"
 #include "core/fault.hpp"
 #include "core/handles.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/node.hpp"
 
 namespace vyn::gc {

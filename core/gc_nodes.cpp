@@ -1,5 +1,6 @@
-// core/gc_nodes.cpp: node frames after a collection (releasing the empty ones, keeping their
-// stability history) and the compaction that empties sparsely used, stable frames.
+// core/gc_nodes.cpp: what a collection frees after marking: dead big series and their nodes, the
+// marks no sweep walks over, node frames (releasing the empty ones, keeping their stability
+// history) and the compaction that empties sparsely used, stable frames.
 //
 // Compaction changes node ids, which C++ code keeps in locals across allocations; the collector
 // runs it only when asked to at a safe point (Nodes::may_move) and never while a hash table
@@ -91,6 +92,30 @@ void shrink_node_frames() {
     f->stability = (f->stability << 1) | (f->used == f->used_at_last ? 1u : 0u);
     f->used_at_last = f->used;
   }
+}
+
+void release_node(NodeId node) { alloc::free_node(node); }
+
+void sweep_big_series() {
+  alloc::BigFrame* before = nullptr;
+  for (alloc::BigFrame* f = alloc::big_series(); f;) {
+    alloc::BigFrame* next = f->next;
+    SeriesBuffer* b = f->buffer();
+    if (b->flags & SeriesBuffer::mark) {
+      b->flags &= ~SeriesBuffer::mark;
+      before = f;
+    } else {
+      if ((b->flags & SeriesBuffer::in_use) && b->node) release_node(b->node);
+      drop_code_note(b);
+      alloc::free_big_series(f, before);
+    }
+    f = next;
+  }
+}
+
+void unmark_fixed() {
+  for (SeriesBuffer* b : state().fixed) b->flags &= ~SeriesBuffer::mark;
+  state().fixed.clear();
 }
 
 }  // namespace vyn::gc::detail

@@ -7,9 +7,9 @@
 
 #include "core/text/casefold.hpp"
 #include "core/fault.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/series.hpp"
-#include "core/hashtable_symbols.hpp"
+#include "core/hashtable/symbols.hpp"
 #include "core/word_cell.hpp"
 
 namespace vyn::hash {

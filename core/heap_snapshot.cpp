@@ -6,7 +6,7 @@
 
 #include "core/error.hpp"
 #include "core/gc.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/node.hpp"
 #include "core/os_frame.hpp"
 #include "core/series.hpp"

@@ -1,9 +1,12 @@
-// core/sort.cpp: swapping records, and the language comparator hook until the interpreter fills it.
+// core/sort.cpp: swapping records, the default sort's entry, and the language comparator hook until
+// the interpreter fills it.
 #include "core/sort.hpp"
 
 #include <cstring>
 
 #include "core/error.hpp"
+#include "core/sort_quick.hpp"
+#include "core/sort_view.hpp"
 
 namespace vyn::sort {
 namespace {
@@ -29,6 +32,12 @@ void swap(uint8_t* a, uint8_t* b, uint32_t size, bool bytewise) {
     std::memcpy(a + i, &y, 4);
     std::memcpy(b + i, &x, 4);
   }
+}
+
+void quick(const Records& records, uint32_t n, uint32_t size, intptr_t w1, intptr_t w2, Compare compare) {
+  if (n <= 1) return;
+  View v(records, n, size, w1, w2, compare);
+  quick_view(v, n);
 }
 
 }  // namespace vyn::sort

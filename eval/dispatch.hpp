@@ -5,7 +5,6 @@
 #include "core/cell.hpp"
 #include "eval/call.hpp"
 #include "values/action_sigs.hpp"
-#include "values/compare.hpp"
 #include "values/dispatch_direct.hpp"
 #include "values/registry.hpp"
 

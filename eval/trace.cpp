@@ -9,7 +9,7 @@
 #include "values/callables/function.hpp"
 #include "values/series/block.hpp"
 #include "values/objects/error.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/predefined.hpp"
 #include "values/series/series.hpp"
 #include "values/words/symbol.hpp"

@@ -7,13 +7,13 @@
 #include "core/stack.hpp"
 #include "library/vynbin_reader.hpp"
 #include "values/series/binary.hpp"
-#include "values/series/bitset.hpp"
+#include "values/series/bitsets/bitset.hpp"
 #include "values/series/block.hpp"
-#include "values/series/hash_block.hpp"
+#include "values/series/blocks/hash_block.hpp"
 #include "values/images/image.hpp"
 #include "values/maps/map.hpp"
 #include "values/text/string_storage.hpp"
-#include "values/series/vector.hpp"
+#include "values/series/vectors/vector.hpp"
 
 namespace vyn::vynbin::reader {
 namespace {

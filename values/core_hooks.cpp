@@ -3,7 +3,7 @@
 #include "values/core_hooks.hpp"
 
 #include "core/gc.hpp"
-#include "core/hashtable_compare.hpp"
+#include "core/hashtable/compare.hpp"
 #include "values/frames.hpp"
 #include "values/objects/context.hpp"
 #include "values/predefined.hpp"

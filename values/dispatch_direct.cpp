@@ -1,5 +1,5 @@
-// values/dispatch_direct.cpp: an action's entry by the value's type, and form, mold and copy
-// dispatched through it.
+// values/dispatch_direct.cpp: an action's entry by the value's type, form, mold and copy dispatched
+// through it, and the raw comparison through the action table.
 #include "values/dispatch_direct.hpp"
 
 #include "core/error.hpp"
@@ -32,3 +32,10 @@ Cell* copy_direct(Cell* value, Cell* result, Cell* part, bool deep, Cell* types)
 }
 
 }  // namespace vyn::actions
+
+namespace vyn {
+int compare_value(const Cell* a, const Cell* b, int op) {
+  auto fn = registry::entry<Action::compare>(a->type());
+  return fn ? fn(const_cast<Cell*>(a), const_cast<Cell*>(b), op) : -2;
+}
+}  // namespace vyn

@@ -1,5 +1,6 @@
 // values/dispatch_direct.hpp: reaching a datatype's entry for an action from C++, by the type of
-// the value at hand, and the typed dispatchers of form, mold and copy built on it.
+// the value at hand, the typed dispatchers of form, mold and copy built on it, and the raw
+// comparison through the comparison entry of the first value's type.
 #pragma once
 
 #include "core/cell.hpp"
@@ -26,3 +27,9 @@ int32_t mold_direct(Cell* value, Cell* buffer, const MoldOptions& o, Cell* part,
 Cell* copy_direct(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 
 }  // namespace vyn::actions
+
+namespace vyn {
+// The raw answer of the comparison entry: -1, 0, 1, or -2 when the values cannot be compared
+// (also when the type has no comparison entry). The entries only read their cells.
+int compare_value(const Cell* a, const Cell* b, int op);
+}  // namespace vyn

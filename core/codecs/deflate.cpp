@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/codecs/deflate_huffman.hpp"
+#include "core/codecs/deflate_internal.hpp"
 #include "core/codecs/deflate_parallel.hpp"
 #include "core/codecs/deflate_parse.hpp"
 #include "core/heap.hpp"

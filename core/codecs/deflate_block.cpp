@@ -1,9 +1,8 @@
-// core/codecs/deflate_block.cpp: the DEFLATE block writer: builds the block's codes, prices the stored,
-// fixed and dynamic forms and writes the cheapest.
+// core/codecs/deflate_block.cpp: the DEFLATE block writer: builds the block's codes, prices the
+// stored, fixed and dynamic forms and writes the cheapest.
 #include <algorithm>
 #include <cstring>
 
-#include "core/codecs/deflate_huffman.hpp"
 #include "core/codecs/deflate_internal.hpp"
 
 namespace vyn::compress {

@@ -1,6 +1,6 @@
-// core/codecs/deflate_huffman.cpp: Huffman code lengths by in-place minimum redundancy, then a length
-// limit, then canonical codes.
-#include "core/codecs/deflate_huffman.hpp"
+// core/codecs/deflate_huffman.cpp: Huffman code lengths by in-place minimum redundancy, then a
+// length limit, then canonical codes.
+#include "core/codecs/deflate_internal.hpp"
 
 #include <algorithm>
 #include <cstring>

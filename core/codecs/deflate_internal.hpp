@@ -1,5 +1,5 @@
-// core/codecs/deflate_internal.hpp: the encoder's work block and bit writer, shared by the match finder
-// and the block writer.
+// core/codecs/deflate_internal.hpp: the encoder's work block, bit writer and Huffman code builders,
+// shared by the match finder and the block writer.
 #pragma once
 
 #include <cstddef>
@@ -101,5 +101,13 @@ struct BlockWriter {
     block_start = block_end;
   }
 };
+
+// Length-limited Huffman code lengths and canonical codes (deflate_huffman.cpp).
+// Code lengths (at most limit bits) for the m symbols of freq. Fewer than two used symbols still
+// give two codes of length 1, so every code the encoder sends is complete.
+void build_lengths(const uint32_t* freq, int m, int limit, uint8_t* lengths);
+
+// The canonical codes of lengths, bit-reversed so they can be written least significant bit first.
+void build_codes(const uint8_t* lengths, int m, uint16_t* codes);
 
 }  // namespace vyn::compress

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "eval/parse/parser.hpp"
-#include "values/series/bitset.hpp"
+#include "values/series/bitsets/bitset.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/words/word.hpp"
 

@@ -12,7 +12,7 @@
 #include "values/series/block.hpp"
 #include "core/compare_ops.hpp"
 #include "values/installers.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/registry.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/numbers/tuple.hpp"

@@ -10,7 +10,7 @@
 #include "values/series/binary.hpp"
 #include "values/images/image.hpp"
 #include "values/objects/ownership.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/words/symbol.hpp"
 #include "values/numbers/tuple.hpp"
 

@@ -8,7 +8,7 @@
 #include "values/objects/error_args.hpp"
 #include "values/images/image.hpp"
 #include "values/objects/ownership.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 
 namespace vyn::image {
 

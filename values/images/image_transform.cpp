@@ -8,7 +8,7 @@
 #include "core/stack.hpp"
 #include "platform/image_codec.hpp"
 #include "values/images/image.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 
 namespace vyn::image_transform {
 

@@ -13,7 +13,7 @@
 #include "core/series.hpp"
 #include "values/lexer/foreign.hpp"
 #include "values/lexer/state.hpp"
-#include "values/numbers/triple.hpp"
+#include "values/numbers/points/triple.hpp"
 #include "values/series/block.hpp"
 
 namespace vyn::lexer {

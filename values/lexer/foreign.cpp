@@ -5,15 +5,15 @@
 
 #include "core/error.hpp"
 #include "core/stack.hpp"
-#include "values/numbers/date.hpp"
+#include "values/numbers/dates/date.hpp"
 #include "values/maps/map.hpp"
-#include "values/numbers/money.hpp"
+#include "values/numbers/money/money.hpp"
 #include "values/series/block.hpp"
-#include "values/numbers/pair.hpp"
-#include "values/numbers/point.hpp"
+#include "values/numbers/points/pair.hpp"
+#include "values/numbers/points/point.hpp"
 #include "values/numbers/percent.hpp"
 #include "values/numbers/tuple.hpp"
-#include "values/numbers/time.hpp"
+#include "values/numbers/dates/time.hpp"
 
 namespace vyn::lexer::foreign {
 bool map_valid_key(Type t) { return map::valid_key(t); }

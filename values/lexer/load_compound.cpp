@@ -5,7 +5,7 @@
 #include "values/lexer/foreign.hpp"
 #include "values/lexer/state.hpp"
 #include "core/stack.hpp"
-#include "values/numbers/time.hpp"
+#include "values/numbers/dates/time.hpp"
 
 namespace vyn::lexer {
 namespace {

@@ -5,6 +5,7 @@
 #include "core/error.hpp"
 #include "core/text/unicode.hpp"
 #include "values/lexer/lexer.hpp"
+#include "values/lexer/load_text.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/series/series.hpp"
@@ -126,3 +127,7 @@ Cell* load_text(const Cell& text) {
 }
 
 }  // namespace vyn::lexer
+
+namespace vyn {
+Cell* load_text(const Cell& text) { return lexer::load_text(text); }
+}  // namespace vyn

@@ -3,7 +3,7 @@
 #include "values/maps/map.hpp"
 
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/series/series.hpp"

@@ -1,7 +1,7 @@
 // values/maps/map_access.cpp: reading and storing entries: paths (m/key, m/key: value), select, find,
 // put, remove, clear, length?, extend and the steps of foreach.
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "core/compare_ops.hpp"

@@ -1,9 +1,10 @@
-// values/maps/map_make.cpp: making maps (from a block of pairs, a size, another map) and copying them.
+// values/maps/map_make.cpp: making maps (from a block of pairs, a size, another map) and copying
+// them.
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
-#include "values/series/block_actions.hpp"
+#include "values/series/blocks/block_actions.hpp"
 #include "values/cycles.hpp"
 #include "values/maps/map.hpp"
 #include "values/maps/map_entries.hpp"

@@ -2,7 +2,7 @@
 // with each pair on a line of its own, indented a level deeper (mold), or on one line (/flat).
 #include "values/dispatch_direct.hpp"
 #include "core/stack.hpp"
-#include "values/series/block_actions.hpp"
+#include "values/series/blocks/block_actions.hpp"
 #include "values/cycles.hpp"
 #include "values/maps/map_entries.hpp"
 #include "values/text/string_storage.hpp"

@@ -1,10 +1,10 @@
 // values/maps/map_reflect.cpp: the keys, values and body of a map (reflect) and comparing maps.
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
-#include "values/series/block_actions.hpp"
-#include "values/compare.hpp"
+#include "values/series/blocks/block_actions.hpp"
+#include "values/dispatch_direct.hpp"
 #include "core/compare_ops.hpp"
 #include "values/cycles.hpp"
 #include "values/maps/map.hpp"

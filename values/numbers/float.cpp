@@ -1,4 +1,5 @@
-// values/numbers/float.cpp: float!, the 64-bit double, and the number tower that percent! and time! share.
+// values/numbers/float.cpp: float!, the 64-bit double, and the number tower that percent! and time!
+// share.
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -12,12 +13,12 @@
 #include "values/series/block.hpp"
 #include "core/compare_ops.hpp"
 #include "values/objects/error_args.hpp"
-#include "values/numbers/money.hpp"
+#include "values/numbers/money/money.hpp"
 #include "values/numbers/number.hpp"
-#include "values/numbers/point.hpp"
-#include "values/series/vector.hpp"
+#include "values/numbers/points/point.hpp"
+#include "values/series/vectors/vector.hpp"
 #include "values/numbers/random.hpp"
-#include "values/numbers/time.hpp"
+#include "values/numbers/dates/time.hpp"
 #include "values/registry.hpp"
 #include "values/numbers/tuple.hpp"
 

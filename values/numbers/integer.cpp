@@ -1,4 +1,5 @@
-// values/numbers/integer.cpp: integer!, the 32-bit signed integer: helpers, arithmetic and its entries.
+// values/numbers/integer.cpp: integer!, the 32-bit signed integer: helpers, arithmetic and its
+// entries.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +10,12 @@
 #include "values/arith_rows.hpp"
 #include "values/series/block.hpp"
 #include "core/compare_ops.hpp"
-#include "values/numbers/date.hpp"
+#include "values/numbers/dates/date.hpp"
 #include "values/objects/error_args.hpp"
-#include "values/numbers/money.hpp"
+#include "values/numbers/money/money.hpp"
 #include "values/numbers/number.hpp"
-#include "values/numbers/point.hpp"
-#include "values/series/vector.hpp"
+#include "values/numbers/points/point.hpp"
+#include "values/series/vectors/vector.hpp"
 #include "values/numbers/random.hpp"
 #include "values/registry.hpp"
 #include "values/text/string_storage.hpp"

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "core/error.hpp"
-#include "values/numbers/date.hpp"
-#include "values/numbers/money.hpp"
+#include "values/numbers/dates/date.hpp"
+#include "values/numbers/money/money.hpp"
 #include "values/numbers/number.hpp"
 #include "values/numbers/number_text.hpp"
 #include "values/series/series.hpp"

@@ -1,7 +1,7 @@
-// values/numbers/random_entries.cpp: the random action of the scalar datatypes: seeding with /seed, else a
-// random value bounded by the given one.
+// values/numbers/random_entries.cpp: the random action of the scalar datatypes: seeding with /seed,
+// else a random value bounded by the given one.
 #include "values/numbers/number.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/numbers/random.hpp"
 #include "values/numbers/tuple.hpp"
 

@@ -1,15 +1,15 @@
-// values/numbers/random_series.cpp: random of a series: shuffled in place from its position, one unit
-// picked with /only, or the generator seeded from its bytes with /seed.
+// values/numbers/random_series.cpp: random of a series: shuffled in place from its position, one
+// unit picked with /only, or the generator seeded from its bytes with /seed.
 #include <cstring>
 
 #include "core/hash.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "values/objects/ownership.hpp"
 #include "values/numbers/random.hpp"
 #include "values/series/series.hpp"
-#include "values/series/hash_block.hpp"
+#include "values/series/blocks/hash_block.hpp"
 #include "values/text/string_storage.hpp"
-#include "values/series/vector.hpp"
+#include "values/series/vectors/vector.hpp"
 
 namespace vyn::random {
 namespace {

@@ -1,5 +1,5 @@
-// values/numbers/tuple.cpp: tuple! entries: form and mold, comparison, bytes by pick and path, length,
-// complement, reverse and random; make and to live in tuple_make.cpp, arithmetic in
+// values/numbers/tuple.cpp: tuple! entries: form and mold, comparison, bytes by pick and path,
+// length, complement, reverse and random; make and to live in tuple_make.cpp, arithmetic in
 // tuple_math.cpp.
 #include "values/numbers/tuple.hpp"
 
@@ -11,7 +11,7 @@
 #include "values/objects/error_args.hpp"
 #include "values/registry.hpp"
 #include "values/series/block.hpp"
-#include "values/series/path.hpp"
+#include "values/series/blocks/path.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/words/word.hpp"
 

@@ -1,10 +1,11 @@
-// values/numbers/tuple_make.cpp: make and to for tuple!, from blocks of numbers, text, issues and binaries.
+// values/numbers/tuple_make.cpp: make and to for tuple!, from blocks of numbers, text, issues and
+// binaries.
 #include <cmath>
 
 #include "core/error.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
-#include "values/text/load_text.hpp"
+#include "values/lexer/load_text.hpp"
 #include "values/series/series.hpp"
 #include "values/words/symbol.hpp"
 #include "values/numbers/tuple.hpp"

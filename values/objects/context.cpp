@@ -4,8 +4,8 @@
 
 #include "core/error.hpp"
 #include "core/gc_layout.hpp"
-#include "core/hashtable.hpp"
-#include "core/hashtable_symbols.hpp"
+#include "core/hashtable/table.hpp"
+#include "core/hashtable/symbols.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/cycles.hpp"

@@ -1,9 +1,9 @@
-// values/objects/object_reflect.cpp: reflection (words, values, body, changed, class, owner, events?),
-// modify (changed, owner, owned) and comparison of objects.
+// values/objects/object_reflect.cpp: reflection (words, values, body, changed, class, owner,
+// events?), modify (changed, owner, owned) and comparison of objects.
 #include "core/error.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
-#include "values/compare.hpp"
+#include "values/dispatch_direct.hpp"
 #include "core/compare_ops.hpp"
 #include "values/objects/context.hpp"
 #include "values/cycles.hpp"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/series.hpp"
 #include "values/action_sigs.hpp"
 

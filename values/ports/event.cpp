@@ -1,15 +1,15 @@
-// values/ports/event.cpp: event! entries: make from a spec block, form and mold, comparison, fields by
-// path and pick; and the maker the view back end calls.
+// values/ports/event.cpp: event! entries: make from a spec block, form and mold, comparison, fields
+// by path and pick; and the maker the view back end calls.
 #include "values/ports/event.hpp"
 
 #include "core/compare_ops.hpp"
 #include "core/error.hpp"
 #include "core/gc_layout.hpp"
 #include "core/stack.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/registry.hpp"
 #include "values/series/block.hpp"
-#include "values/series/path.hpp"
+#include "values/series/blocks/path.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/words/symbol.hpp"
 #include "values/words/word.hpp"

@@ -1,5 +1,5 @@
-// values/ports/event_fields.cpp: event! field access: the field, type, key and flag words, and reading
-// one field of an event.
+// values/ports/event_fields.cpp: event! field access: the field, type, key and flag words, and
+// reading one field of an event.
 #include <array>
 
 #include "core/error.hpp"
@@ -7,7 +7,7 @@
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/ports/event.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/words/symbol.hpp"
 #include "values/words/word.hpp"
 

@@ -14,7 +14,7 @@
 #include "core/stack.hpp"
 #include "values/images/image.hpp"
 #include "values/registry.hpp"
-#include "values/series/bitset.hpp"
+#include "values/series/bitsets/bitset.hpp"
 #include "values/series/series.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/words/symbol.hpp"

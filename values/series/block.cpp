@@ -5,7 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/stack.hpp"
-#include "values/compare.hpp"
+#include "values/dispatch_direct.hpp"
 #include "core/compare_ops.hpp"
 #include "values/registry.hpp"
 #include "core/runtime_cells.hpp"

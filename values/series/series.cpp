@@ -1,4 +1,5 @@
-// values/series/series.cpp: series!, positioning, queries and the unit-generic changes of every series.
+// values/series/series.cpp: series!, positioning, queries and the unit-generic changes of every
+// series.
 #include "values/series/series.hpp"
 
 #include <algorithm>
@@ -8,21 +9,21 @@
 
 #include "core/copy_bytes.hpp"
 #include "core/error.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "values/dispatch_direct.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
-#include "values/series/hash_block.hpp"
+#include "values/series/blocks/hash_block.hpp"
 #include "values/objects/error_args.hpp"
 #include "values/objects/object.hpp"
 #include "values/objects/ownership.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/predefined.hpp"
 #include "values/numbers/random.hpp"
 #include "values/registry.hpp"
 #include "values/words/symbol.hpp"
 #include "values/text/string_storage.hpp"
-#include "values/series/vector.hpp"
+#include "values/series/vectors/vector.hpp"
 
 namespace vyn::series {
 namespace {

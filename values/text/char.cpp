@@ -1,4 +1,5 @@
-// values/text/char.cpp: char!, one Unicode code point; its arithmetic keeps it inside the code range.
+// values/text/char.cpp: char!, one Unicode code point; its arithmetic keeps it inside the code
+// range.
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +12,7 @@
 #include "values/series/series.hpp"
 #include "values/text/string_actions.hpp"
 #include "values/text/string_storage.hpp"
-#include "values/series/vector.hpp"
+#include "values/series/vectors/vector.hpp"
 
 namespace vyn::char_ {
 namespace {

@@ -13,7 +13,7 @@
 #include "core/stack.hpp"
 #include "platform/file_io.hpp"
 #include "values/series/block.hpp"
-#include "values/numbers/date.hpp"
+#include "values/numbers/dates/date.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/text/url.hpp"
 #include "values/words/word.hpp"

@@ -1,5 +1,5 @@
-// values/text/string_actions.hpp: string!'s action entries and the text routines other components share
-// (molding a character, comparing texts, the parse helpers, the set operations).
+// values/text/string_actions.hpp: string!'s action entries and the text routines other components
+// share (molding a character, comparing texts, the parse helpers, the set operations).
 //
 // The entries take the cells the front-ends hand them (value-stack cells, which never move) and
 // reach text through its node: any of them may allocate unless it says otherwise.
@@ -65,5 +65,11 @@ bool match_value(Cell* str, Cell* value, int op);
 // 12 difference); characters are keys, each bringing the rest of its /skip record along. The
 // result's buffer replaces the first argument's, head 0; answers the first argument.
 Cell* set_operation(Cell* series1, Cell* series2, int op, bool case_sensitive, Cell* skip);
+
+// A string cut at every character of a bitset (string_split.cpp): fills out (a rooted cell) with a
+// new block of the pieces of text from its head: the characters between one member of delimiters
+// and the next, each a new string of text's type and unit. n delimiters give n + 1 pieces, empty
+// ones included. text and delimiters must be rooted.
+void split_at_bitset(Cell* text, Cell* delimiters, Cell* out);
 
 }  // namespace vyn::string

@@ -1,10 +1,11 @@
-// values/text/string_compare.cpp: comparing texts, string!'s comparison entry and the parse helpers.
+// values/text/string_compare.cpp: comparing texts, string!'s comparison entry and the parse
+// helpers.
 #include <cstring>
 
 #include "core/text/casefold.hpp"
 #include "core/stack.hpp"
 #include "values/words/symbol.hpp"
-#include "values/series/bitset.hpp"
+#include "values/series/bitsets/bitset.hpp"
 #include "core/compare_ops.hpp"
 #include "values/series/series.hpp"
 #include "values/text/string_actions.hpp"

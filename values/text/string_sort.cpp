@@ -10,7 +10,7 @@
 #include "values/objects/ownership.hpp"
 #include "values/series/series.hpp"
 #include "values/series/sort_records.hpp"
-#include "values/series/vector.hpp"
+#include "values/series/vectors/vector.hpp"
 #include "values/text/string_actions.hpp"
 #include "values/text/string_storage.hpp"
 

@@ -1,7 +1,7 @@
 // values/text/string_split.cpp: a string cut at every character of a bitset, in one pass over its
 // characters that counts the pieces first, so the block is made once at its final size and the
 // room for the pieces is found once, before any is made.
-#include "values/text/string_split.hpp"
+#include "values/text/string_actions.hpp"
 
 #include <cassert>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "core/copy_bytes.hpp"
 #include "core/series.hpp"
 #include "core/stack.hpp"
-#include "values/series/bitset.hpp"
+#include "values/series/bitsets/bitset.hpp"
 #include "values/series/block.hpp"
 #include "values/series/series.hpp"
 #include "values/text/string_storage.hpp"

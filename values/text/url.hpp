@@ -33,7 +33,7 @@ void install(std::span<const Action> inherited);
 
 namespace vyn::file {
 
-// Names from the system and back (values/text/file_name.cpp, the scheme in core/text/file_names.hpp).
+// Names from the system and back (values/text/file.cpp, the scheme in core/text/file_names.hpp).
 // A new stack series of the type holding the name's text; every byte string has one.
 Cell* push_name(std::string_view bytes, Type type);
 // The bytes of the name spelled from the head of a character series, or nothing when no name

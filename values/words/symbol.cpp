@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/text/casefold.hpp"
-#include "core/hashtable.hpp"
-#include "core/hashtable_symbols.hpp"
+#include "core/hashtable/table.hpp"
+#include "core/hashtable/symbols.hpp"
 #include "core/text/unicode.hpp"
 #include "core/compare_ops.hpp"
 #include "values/registry.hpp"

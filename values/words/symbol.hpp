@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "core/cell.hpp"
-#include "core/hashtable_symbols.hpp"
+#include "core/hashtable/symbols.hpp"
 #include "core/word_cell.hpp"
 
 namespace vyn::symbol {
 
 // Makes the table with room for n symbols; called once at start-up. table() and resolve(), which
-// the hashing of words needs, live in core (core/hashtable_symbols.hpp).
+// the hashing of words needs, live in core (core/hashtable/symbols.hpp).
 void init(int32_t n);
 
 // The id of a UTF-8 spelling, interning it when absent. A spelling that differs from an earlier

@@ -4,7 +4,7 @@
 #include "core/stack.hpp"
 #include "core/compare_ops.hpp"
 #include "values/objects/context.hpp"
-#include "values/text/load_text.hpp"
+#include "values/lexer/load_text.hpp"
 #include "values/predefined.hpp"
 #include "values/registry.hpp"
 #include "values/text/string_storage.hpp"

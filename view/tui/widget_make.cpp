@@ -4,8 +4,8 @@
 
 #include "core/error.hpp"
 #include "values/images/image.hpp"
-#include "values/numbers/pair.hpp"
-#include "values/numbers/point.hpp"
+#include "values/numbers/points/pair.hpp"
+#include "values/numbers/points/point.hpp"
 #include "values/words/symbol.hpp"
 #include "values/words/word.hpp"
 #include "view/tui/screen/ansi_out.hpp"

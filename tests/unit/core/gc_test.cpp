@@ -13,7 +13,7 @@
 #include "values/memory_stats.hpp"
 #include "core/gc_stress.hpp"
 #include "core/handles.hpp"
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/node.hpp"
 #include "core/os_frame.hpp"
 #include "core/roots.hpp"

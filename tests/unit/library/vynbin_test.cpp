@@ -6,7 +6,7 @@
 #include "library/vynbin.hpp"
 #include "tests/unit/support/runtime_fixture.hpp"
 #include "tests/unit/values/eval_text.hpp"
-#include "values/text/load_text.hpp"
+#include "values/lexer/load_text.hpp"
 #include "values/numbers/percent.hpp"
 #include "values/words/typeset.hpp"
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "core/hashtable.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/sort.hpp"
 #include "eval/front_ends.hpp"
 #include "tests/unit/support/runtime_fixture.hpp"
-#include "values/series/block_actions.hpp"
+#include "values/series/blocks/block_actions.hpp"
 #include "core/compare_ops.hpp"
 #include "values/words/typeset.hpp"
 #include "values/words/word.hpp"

@@ -4,7 +4,7 @@
 
 #include "core/text/float_text.hpp"
 #include "tests/unit/values/eval_text.hpp"
-#include "values/compare.hpp"
+#include "values/dispatch_direct.hpp"
 #include "core/compare_ops.hpp"
 #include "values/objects/context.hpp"
 #include "values/objects/error.hpp"

@@ -9,7 +9,7 @@
 #include "core/stack.hpp"
 #include "tests/unit/support/runtime_fixture.hpp"
 #include "values/images/image.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 
 namespace vyn::image_transform {
 namespace {

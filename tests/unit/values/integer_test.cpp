@@ -8,7 +8,7 @@
 
 #include "core/text/float_text.hpp"
 #include "tests/unit/support/runtime_fixture.hpp"
-#include "values/compare.hpp"
+#include "values/dispatch_direct.hpp"
 #include "core/compare_ops.hpp"
 #include "values/numbers/number.hpp"
 #include "values/words/symbol.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/values/eval_text.hpp"
-#include "values/compare.hpp"
+#include "values/dispatch_direct.hpp"
 #include "core/compare_ops.hpp"
 #include "values/objects/context.hpp"
 #include "values/objects/object.hpp"

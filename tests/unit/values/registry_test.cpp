@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "tests/unit/support/runtime_fixture.hpp"
-#include "values/compare.hpp"
+#include "values/dispatch_direct.hpp"
 #include "core/compare_ops.hpp"
 #include "values/numbers/logic.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "tests/unit/support/runtime_fixture.hpp"
 #include "values/numbers/percent.hpp"
-#include "values/numbers/triple.hpp"
+#include "values/numbers/points/triple.hpp"
 #include "values/numbers/tuple.hpp"
 
 namespace vyn::test {

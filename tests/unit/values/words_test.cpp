@@ -3,7 +3,7 @@
 
 #include "values/frames.hpp"
 #include "tests/unit/support/runtime_fixture.hpp"
-#include "values/compare.hpp"
+#include "values/dispatch_direct.hpp"
 #include "core/compare_ops.hpp"
 #include "values/objects/context.hpp"
 #include "values/predefined.hpp"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/stack.hpp"
-#include "values/numbers/pair.hpp"
-#include "values/numbers/point.hpp"
+#include "values/numbers/points/pair.hpp"
+#include "values/numbers/points/point.hpp"
 #include "view/tui/screen/ansi_out.hpp"
 #include "view/tui/draw/draw.hpp"
 #include "view/tui/draw/draw_internal.hpp"

@@ -2,7 +2,7 @@
 // to the prepared cells of a text.
 #include "core/error.hpp"
 #include "values/series/block.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/cycles.hpp"
 #include "view/tui/screen/ansi_out.hpp"
 #include "view/tui/draw/draw.hpp"

@@ -11,7 +11,7 @@
 #include "values/frames.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
-#include "values/numbers/pair.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "view/tui/screen/ansi_out.hpp"
 #include "view/tui/backend.hpp"
 #include "view/tui/screen/console_mode.hpp"
