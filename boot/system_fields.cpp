@@ -68,7 +68,7 @@ system/state/callbacks: make object! [
 ]
 )~";
 
-// The currency codes, in the order of the runtime's own list (values/numbers/money_currency.cpp). A script
+// The currency codes, in the order of the runtime's own list (values/numbers/money/money_currency.cpp). A script
 // may only append new three-letter codes, stored in upper case, while at most 255 are listed.
 const char* const locale_text = R"~(
 system/locale: make object! [

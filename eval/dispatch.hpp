@@ -16,7 +16,7 @@ int32_t pick_index(const Cell& index);
 
 // The comparison answer as truth by op; -2 under an ordering op raises script/invalid-compare.
 bool compare(Cell* a, Cell* b, int op);
-// The raw answer, -2 included, never raising: vyn::compare_value (values/compare.hpp).
+// The raw answer, -2 included, never raising: vyn::compare_value (values/dispatch_direct.hpp).
 // Compares the current call's first two arguments and leaves a logic! in its result slot.
 void compare_args(int op);
 

@@ -18,7 +18,7 @@ namespace vyn::natives {
 namespace {
 
 // The environment's names and values are the system's text, so they cross as file names do
-// (values/text/file_name.cpp): bytes that are not UTF-8 are kept, and come back as they were.
+// (values/text/file.cpp): bytes that are not UTF-8 are kept, and come back as they were.
 // The variable's name: a word by its spelling, a string by its text from the head. A name the
 // system cannot hold (empty, with "=" or a zero byte) raises script/invalid-arg.
 std::string name_of(const Cell& var) {
