@@ -11,6 +11,7 @@
 #include "core/cell.hpp"
 #include "values/ports/event.hpp"
 #include "view/tui/screen/cell_buffer.hpp"
+#include "view/tui/view_words.hpp"
 
 namespace vyn::tui {
 
@@ -160,10 +161,9 @@ uint32_t font_handle(const Cell& font);
 // A pair! cell turned in place into the point2D! of the same x and y.
 void pair_to_point(Cell& cell);
 uint32_t tuple_color(const Cell& tuple);
-// Whether a widget's type, a word or a symbol is spelled so (letter case ignored).
-bool type_is(const Widget* w, const char* spelling);
+// Whether a word is spelled so (letter case ignored), for names that are not view words
+// (view_words.hpp), which are compared by symbol.
 bool word_spelled(const Cell& word, const char* spelling);
-bool symbol_spelled(uint32_t symbol, const char* spelling);
 void widget_size(const Widget* w, int& width, int& height);
 void absolute_position(const Widget* w, int& x, int& y);
 // Characters <-> UTF-16 units of a string range (step 1: to units; -1: to characters).

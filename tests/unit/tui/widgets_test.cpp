@@ -78,6 +78,7 @@ TEST_F(TuiWidgets, FlagWords) {
   EXPECT_EQ(get_flags(*eval_text("[password]")), fflag::password);
   EXPECT_EQ(get_flags(*eval_text("[all-over focusable no-border]")),
             fflag::all_over | fflag::focusable | fflag::no_border);
+  EXPECT_EQ(get_flags(*eval_text("[Password NO-BORDER]")), fflag::password | fflag::no_border);  // any case
   EXPECT_EQ(get_flags(make_none()), 0u);
   Cell bogus = *eval_text("'bogus");
   EXPECT_EQ(test::raised([&] { get_flags(bogus); }), Err::script_invalid_arg);
