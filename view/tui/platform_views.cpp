@@ -16,8 +16,10 @@ constexpr int max_depth = 64;  // pane nesting this deep (or a pane holding its 
 
 // Change flags of a face's state (one bit per facet).
 namespace changed {
-inline constexpr uint32_t offset = 0x2, size = 0x4, image = 0x10, enabled = 0x100,
-                          visible = 0x200, data = 0x400, flags = 0x800, rate = 0x10000;
+inline constexpr uint32_t offset = changed_bit(facet::offset), size = changed_bit(facet::size),
+                          image = changed_bit(facet::image), enabled = changed_bit(facet::enabled),
+                          visible = changed_bit(facet::visible), selected = changed_bit(facet::selected),
+                          flags = changed_bit(facet::flags), rate = changed_bit(facet::rate);
 }
 
 bool is_true(const Cell& v) { return v.is(Type::logic) && logic_of(v) != 0; }
@@ -38,7 +40,7 @@ std::vector<WidgetRef>& cut_pending() {
   return pending;
 }
 
-// A window's data change: the focus goes to the face in selected, or to the window itself.
+// A window's selected changed: the focus goes to the face it holds, or to the window itself.
 void window_selection(Widget* w) {
   Cell selected = facet_of(w->face, facet::selected);
   if (selected.is(Type::object)) {
@@ -105,7 +107,7 @@ void update_view(const Cell& face) {
   }
   if (flags & changed::offset) read_offset(w);
   if (flags & changed::size) read_size(w);
-  if ((flags & changed::data) && type_is(w, ViewWord::window)) window_selection(w);
+  if ((flags & changed::selected) && type_is(w, ViewWord::window)) window_selection(w);
   if (!ref.alive()) return;  // focus events run actors
   if (flags & changed::enabled) set_bit(w, wflag::disabled, !is_true(facet_of(face, facet::enabled)));
   if (flags & changed::visible) set_bit(w, wflag::hidden, !is_true(facet_of(face, facet::visible)));

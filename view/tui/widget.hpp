@@ -10,6 +10,7 @@
 
 #include "core/cell.hpp"
 #include "values/ports/event.hpp"
+#include "view/tui/face_fields.hpp"
 #include "view/tui/screen/cell_buffer.hpp"
 #include "view/tui/view_words.hpp"
 
@@ -38,22 +39,6 @@ inline constexpr uint32_t all_over = 0x1, focusable = 0x2, tri_state = 0x20000,
                           resize = 0x4000000, no_buttons = 0x8000000, no_max = 0x10000000,
                           no_min = 0x20000000, no_title = 0x40000000, no_border = 0x80000000;
 }  // namespace fflag
-
-// 0-based positions of the facets in a face's values (fixed by face!).
-namespace facet {
-inline constexpr int type = 0, offset = 1, size = 2, text = 3, image = 4, color = 5, menu = 6,
-                     data = 7, enabled = 8, visible = 9, selected = 10, flags = 11, options = 12,
-                     parent = 13, pane = 14, state = 15, rate = 16, edge = 17, para = 18,
-                     font = 19, actors = 20, extra = 21, draw = 22;
-}  // namespace facet
-namespace font_field {
-inline constexpr int name = 0, size = 1, style = 2, weight = 3, angle = 4, color = 5,
-                     anti_alias = 6, shadow = 7, state = 8, parent = 9;
-}
-namespace para_field {
-inline constexpr int origin = 0, padding = 1, scroll = 2, align = 3, v_align = 4, wrap = 5,
-                     parent = 6;
-}
 
 // Event type codes the widgets use.
 namespace evt {
