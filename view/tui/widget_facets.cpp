@@ -126,7 +126,6 @@ void pair_to_point(Cell& cell) {
   if (cell.is(Type::pair)) cell = point::make2(float(pair::x_of(cell)), float(pair::y_of(cell)));
 }
 
-
 void widget_size(const Widget* w, int& width, int& height) {
   width = static_cast<int>(w->x2 - w->x1);
   height = static_cast<int>(w->y2 - w->y1);
