@@ -11,7 +11,9 @@ namespace vyn::editor {
 namespace {
 
 constexpr int ctrl_a = 1, ctrl_b = 2, ctrl_c = 3, ctrl_d = 4, ctrl_e = 5, ctrl_f = 6;
-constexpr int backspace = 8, tab = 9, ctrl_k = 11, ctrl_n = 14, ctrl_p = 16, esc = 27, del = 127;
+constexpr int ctrl_h = 8, tab = 9, ctrl_k = 11, ctrl_n = 14, ctrl_p = 16, esc = 27;
+// What the Backspace key sends (ASCII DEL); the Delete key is keys::del.
+constexpr int backspace = 127;
 
 int cell_width(uint32_t cp) {
   if (cp >= 0x1F300 && cp <= 0x1F5FF) return 2;
@@ -231,7 +233,7 @@ bool LineEditor::act(int key, End& end) {
       carry_ = {};
       end = End::enter;
       return true;
-    case backspace: case del: erase_back(); return false;
+    case ctrl_h: case backspace: erase_back(); return false;
     case keys::left: case ctrl_b:
       if (cursor_ > 0) --cursor_, refresh(false);
       return false;

@@ -14,6 +14,7 @@
 #include "core/gc.hpp"
 #include "eval/exits.hpp"
 #include "core/stack.hpp"
+#include "view/tui/face_fields.hpp"
 #include "view/tui/input/event_loop.hpp"
 #include "view/tui/screen/ansi_out.hpp"
 
@@ -22,15 +23,9 @@ namespace {
 using namespace vyn;
 using fuzz::evaluate;
 
-const char* const face_fields[] = {
-    "type", "offset", "size", "text", "image", "color", "menu", "data", "enabled?", "visible?",
-    "selected", "flags", "options", "parent", "pane", "state", "rate", "edge", "para", "font",
-    "actors", "extra", "draw",
-};
-const char* const font_fields[] = {"name", "size", "style", "weight", "angle", "color",
-                                   "anti-alias?", "shadow", "state", "parent"};
-const char* const para_fields[] = {"origin", "padding", "scroll", "align", "v-align", "wrap?",
-                                   "parent"};
+const auto& face_fields = tui::facet::spellings;
+const auto& font_fields = tui::font_field::spellings;
+const auto& para_fields = tui::para_field::spellings;
 
 const char* const types[] = {
     "'window", "'base", "'text", "'field", "'area", "'button", "'check", "'radio", "'progress",

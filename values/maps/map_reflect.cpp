@@ -70,11 +70,6 @@ bool holds(const Cell& m, Cell key, Cell value, bool strict) {
   return false;
 }
 
-bool is_map_equality(int op) {
-  return op == cmp::equal || op == cmp::not_equal || op == cmp::strict_equal || op == 10 ||
-         op == 11 || op == cmp::find;
-}
-
 }  // namespace
 
 Cell* reflect(Cell* value, Cell* field) {
@@ -92,7 +87,7 @@ int compare(Cell* a, Cell* b, int op) {
   if (op == cmp::sort || op == cmp::case_sort) return x < y ? -1 : x > y ? 1 : 0;
   bool same_map = x == y && series_head(*a) == series_head(*b);
   if (op == cmp::same) return same_map ? 0 : -1;
-  if (!is_map_equality(op)) return -2;
+  if (!is_plain_equality_op(op)) return -2;
   if (same_map) return 0;
   if (cycles::find(x)) return cycles::find(y) ? 0 : 1;
   int32_t n = count(*a);

@@ -95,8 +95,9 @@ int compare(Cell* a, Cell* b, int op) {
     case cmp::same: return differ(same_strict && word::context(*a) == word::context(*b));
     case cmp::strict_equal: return differ(same_strict);
     case cmp::equal: case cmp::not_equal: case cmp::find: return differ(same_canonical);
-    case 10: return is_word_or_lit(*a, *b) ? differ(word::symbol(*a) == word::symbol(*b)) : differ(same_strict);
-    case 11:
+    case cmp::strict_equal_lit_alike:
+      return is_word_or_lit(*a, *b) ? differ(word::symbol(*a) == word::symbol(*b)) : differ(same_strict);
+    case cmp::typed_equal_lit_alike:
       return is_word_or_lit(*a, *b) ? differ(same_canonical)
                                     : differ(a->type() == b->type() && same_canonical);
     default: return symbol::compare_spellings(word::symbol(*a), word::symbol(*b), op);

@@ -53,6 +53,7 @@ bool platform_mouse_wanted() {
 void shutdown() {
   free_all_widgets();
   loop() = LoopState{};
+  forget_view_words();
 }
 
 void gui_init(const Cell& platform) {
@@ -62,6 +63,7 @@ void gui_init(const Cell& platform) {
   set_field(platform, "product", make_integer(0));
   frame().color_depth = color_depth();
   event_sender = send_widget_event;
+  note_view_words();
 }
 
 }  // namespace vyn::tui

@@ -20,7 +20,7 @@ bool platform_mouse_wanted();
 // event! flags block by the event datatype; input bytes, frames and timers are C++ data.
 void gui_init(const Cell& platform);
 
-// Releases every widget and the loop's state when the runtime ends.
+// Releases every widget and the loop's state, and forgets the view words, when the runtime ends.
 void shutdown();
 
 // gui/OS-make-view: the face's widget under parent (null for a window).

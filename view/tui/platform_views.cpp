@@ -16,8 +16,10 @@ constexpr int max_depth = 64;  // pane nesting this deep (or a pane holding its 
 
 // Change flags of a face's state (one bit per facet).
 namespace changed {
-inline constexpr uint32_t offset = 0x2, size = 0x4, image = 0x10, enabled = 0x100,
-                          visible = 0x200, data = 0x400, flags = 0x800, rate = 0x10000;
+inline constexpr uint32_t offset = changed_bit(facet::offset), size = changed_bit(facet::size),
+                          image = changed_bit(facet::image), enabled = changed_bit(facet::enabled),
+                          visible = changed_bit(facet::visible), selected = changed_bit(facet::selected),
+                          flags = changed_bit(facet::flags), rate = changed_bit(facet::rate);
 }
 
 bool is_true(const Cell& v) { return v.is(Type::logic) && logic_of(v) != 0; }
@@ -38,7 +40,7 @@ std::vector<WidgetRef>& cut_pending() {
   return pending;
 }
 
-// A window's data change: the focus goes to the face in selected, or to the window itself.
+// A window's selected changed: the focus goes to the face it holds, or to the window itself.
 void window_selection(Widget* w) {
   Cell selected = facet_of(w->face, facet::selected);
   if (selected.is(Type::object)) {
@@ -105,7 +107,7 @@ void update_view(const Cell& face) {
   }
   if (flags & changed::offset) read_offset(w);
   if (flags & changed::size) read_size(w);
-  if ((flags & changed::data) && type_is(w, "window")) window_selection(w);
+  if ((flags & changed::selected) && type_is(w, ViewWord::window)) window_selection(w);
   if (!ref.alive()) return;  // focus events run actors
   if (flags & changed::enabled) set_bit(w, wflag::disabled, !is_true(facet_of(face, facet::enabled)));
   if (flags & changed::visible) set_bit(w, wflag::hidden, !is_true(facet_of(face, facet::visible)));
@@ -124,14 +126,14 @@ void update_view(const Cell& face) {
 void update_facet(const Cell& owner, const Cell& word, const Cell& value, const Cell& action,
                   int32_t index, int32_t part) {
   Widget* w = face_handle(owner);
-  bool series_cut = word_spelled(action, "remove") || word_spelled(action, "clear") ||
-                    word_spelled(action, "move") || word_spelled(action, "take");
-  if (w && word_spelled(word, "data") && type_is(w, "text-list") && series_cut) {
+  bool series_cut = word_is(action, ViewWord::remove) || word_is(action, ViewWord::clear) ||
+                    word_is(action, ViewWord::move) || word_is(action, ViewWord::take);
+  if (w && word_is(word, ViewWord::data) && type_is(w, ViewWord::text_list) && series_cut) {
     if (!value.is(Type::block)) return;
     // The change comes before the items leave, and value is positioned where they start: the
     // list's length is the whole block's.
     int32_t n = block::length_total(value);
-    if (word_spelled(action, "clear") && part < n - index) part = n - index;  // told as 0 items
+    if (word_is(action, ViewWord::clear) && part < n - index) part = n - index;  // told as 0 items
     if (index < w->top_row) w->top_row = index;
     if (index == 0 && part >= n) w->top_row = 0;
     int32_t limit = n - part > 0 ? n - part : 0;  // the items left
@@ -140,7 +142,7 @@ void update_facet(const Cell& owner, const Cell& word, const Cell& value, const 
       if (selected->is(Type::integer) && selected->int_value() > limit)
         *selected = make_integer(limit);
     }
-  } else if (w && part == 0 && (type_is(w, "drop-list") || type_is(w, "drop-down"))) {
+  } else if (w && part == 0 && (type_is(w, ViewWord::drop_list) || type_is(w, ViewWord::drop_down))) {
     return;
   }
   update_view(owner);
@@ -163,7 +165,7 @@ void destroy_tree(const Cell& face) { destroy_in(face, 0); }
 // loop that shows its window running.
 void destroy_view(const Cell& face) {
   Widget* w = face_handle(face);
-  bool window = w && type_is(w, "window");
+  bool window = w && type_is(w, ViewWord::window);
   destroy_tree(face);
   if (window) post_quit_msg();
   if (!ui().windows.empty()) frame().redraw_needed = true;

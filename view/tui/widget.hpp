@@ -10,7 +10,9 @@
 
 #include "core/cell.hpp"
 #include "values/ports/event.hpp"
+#include "view/tui/face_fields.hpp"
 #include "view/tui/screen/cell_buffer.hpp"
+#include "view/tui/view_words.hpp"
 
 namespace vyn::tui {
 
@@ -37,22 +39,6 @@ inline constexpr uint32_t all_over = 0x1, focusable = 0x2, tri_state = 0x20000,
                           resize = 0x4000000, no_buttons = 0x8000000, no_max = 0x10000000,
                           no_min = 0x20000000, no_title = 0x40000000, no_border = 0x80000000;
 }  // namespace fflag
-
-// 0-based positions of the facets in a face's values (fixed by face!).
-namespace facet {
-inline constexpr int type = 0, offset = 1, size = 2, text = 3, image = 4, color = 5, menu = 6,
-                     data = 7, enabled = 8, visible = 9, selected = 10, flags = 11, options = 12,
-                     parent = 13, pane = 14, state = 15, rate = 16, edge = 17, para = 18,
-                     font = 19, actors = 20, extra = 21, draw = 22;
-}  // namespace facet
-namespace font_field {
-inline constexpr int name = 0, size = 1, style = 2, weight = 3, angle = 4, color = 5,
-                     anti_alias = 6, shadow = 7, state = 8, parent = 9;
-}
-namespace para_field {
-inline constexpr int origin = 0, padding = 1, scroll = 2, align = 3, v_align = 4, wrap = 5,
-                     parent = 6;
-}
 
 // Event type codes the widgets use.
 namespace evt {
@@ -160,10 +146,9 @@ uint32_t font_handle(const Cell& font);
 // A pair! cell turned in place into the point2D! of the same x and y.
 void pair_to_point(Cell& cell);
 uint32_t tuple_color(const Cell& tuple);
-// Whether a widget's type, a word or a symbol is spelled so (letter case ignored).
-bool type_is(const Widget* w, const char* spelling);
+// Whether a word is spelled so (letter case ignored), for names that are not view words
+// (view_words.hpp), which are compared by symbol.
 bool word_spelled(const Cell& word, const char* spelling);
-bool symbol_spelled(uint32_t symbol, const char* spelling);
 void widget_size(const Widget* w, int& width, int& height);
 void absolute_position(const Widget* w, int& x, int& y);
 // Characters <-> UTF-16 units of a string range (step 1: to units; -1: to characters).

@@ -20,18 +20,18 @@ namespace vyn::tui {
 namespace {
 
 struct FlagWord {
-  const char* spelling;
+  ViewWord word;
   uint32_t bit;
 };
 constexpr FlagWord flag_words[] = {
-    {"all-over", fflag::all_over},     {"focusable", fflag::focusable},
-    {"tri-state", fflag::tri_state},   {"scrollable", fflag::scrollable},
-    {"password", fflag::password},     {"no-sync", fflag::no_sync},
-    {"fullscreen", fflag::fullscreen}, {"popup", fflag::popup},
-    {"modal", fflag::modal},           {"resize", fflag::resize},
-    {"no-buttons", fflag::no_buttons}, {"no-max", fflag::no_max},
-    {"no-min", fflag::no_min},         {"no-title", fflag::no_title},
-    {"no-border", fflag::no_border},
+    {ViewWord::all_over, fflag::all_over},     {ViewWord::focusable, fflag::focusable},
+    {ViewWord::tri_state, fflag::tri_state},   {ViewWord::scrollable, fflag::scrollable},
+    {ViewWord::password, fflag::password},     {ViewWord::no_sync, fflag::no_sync},
+    {ViewWord::fullscreen, fflag::fullscreen}, {ViewWord::popup, fflag::popup},
+    {ViewWord::modal, fflag::modal},           {ViewWord::resize, fflag::resize},
+    {ViewWord::no_buttons, fflag::no_buttons}, {ViewWord::no_max, fflag::no_max},
+    {ViewWord::no_min, fflag::no_min},         {ViewWord::no_title, fflag::no_title},
+    {ViewWord::no_border, fflag::no_border},
 };
 
 bool same_spelling(std::string_view a, std::string_view b) {
@@ -43,9 +43,8 @@ bool same_spelling(std::string_view a, std::string_view b) {
 }
 
 uint32_t flag_of_word(const Cell& word) {
-  std::string_view s = symbol::spelling(symbol::resolve(word::symbol(word)));
   for (const FlagWord& f : flag_words)
-    if (same_spelling(s, f.spelling)) return f.bit;
+    if (word_is(word, f.word)) return f.bit;
   fire(Err::script_invalid_arg, {word});
 }
 
@@ -60,11 +59,8 @@ Cell* slot_of(const Cell& obj, int index) {
 }  // namespace
 
 bool word_spelled(const Cell& word, const char* spelling) {
-  return word::any_word_q(word.type()) && symbol_spelled(word::symbol(word), spelling);
-}
-
-bool symbol_spelled(uint32_t symbol, const char* spelling) {
-  return same_spelling(symbol::spelling(symbol::resolve(symbol)), spelling);
+  return word::any_word_q(word.type()) &&
+         same_spelling(symbol::spelling(symbol::resolve(word::symbol(word))), spelling);
 }
 
 Cell* facet_slot(const Cell& face, int index) { return slot_of(face, index); }
@@ -100,10 +96,10 @@ uint32_t para_align(const Cell& face) {
   if (!para.is(Type::object)) return 0;
   uint32_t bits = 0;
   Cell h = field_of(para, para_field::align), v = field_of(para, para_field::v_align);
-  if (word_spelled(h, "center")) bits |= align::center;
-  if (word_spelled(h, "right")) bits |= align::right;
-  if (word_spelled(v, "middle")) bits |= align::middle;
-  if (word_spelled(v, "bottom")) bits |= align::bottom;
+  if (word_is(h, ViewWord::center)) bits |= align::center;
+  if (word_is(h, ViewWord::right)) bits |= align::right;
+  if (word_is(v, ViewWord::middle)) bits |= align::middle;
+  if (word_is(v, ViewWord::bottom)) bits |= align::bottom;
   Cell wrap = field_of(para, para_field::wrap);
   if (wrap.is(Type::logic) && logic_of(wrap)) bits |= align::wrap;
   return bits;
@@ -129,8 +125,6 @@ uint32_t font_handle(const Cell& font) {
 void pair_to_point(Cell& cell) {
   if (cell.is(Type::pair)) cell = point::make2(float(pair::x_of(cell)), float(pair::y_of(cell)));
 }
-
-bool type_is(const Widget* w, const char* spelling) { return w && symbol_spelled(w->type, spelling); }
 
 void widget_size(const Widget* w, int& width, int& height) {
   width = static_cast<int>(w->x2 - w->x1);

@@ -98,7 +98,7 @@ Widget* make_widget(const Cell& face, Widget* parent) {
   w->flags = flags;
   w->type = symbol::resolve(word::symbol(type));
   read_offset(w);
-  if (type_is(w, "window")) {  // a window always starts at the terminal's origin
+  if (type_is(w, ViewWord::window)) {  // a window always starts at the terminal's origin
     if (Cell* slot = facet_slot(face, facet::offset)) *slot = pair::make(0, 0);
     w->x1 = w->y1 = 0;
   }

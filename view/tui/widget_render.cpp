@@ -35,14 +35,14 @@ Cell hint_of(const Cell& face) {
   for (int32_t i = 0; i + 1 < n; ++i) {
     Cell key = *block::vs_abs_at(options, series_head(options) + i);
     Cell value = *block::vs_abs_at(options, series_head(options) + i + 1);
-    if (word_spelled(key, "hint") && value.is(Type::string)) return value;
+    if (word_is(key, ViewWord::hint) && value.is(Type::string)) return value;
   }
   return make_none();
 }
 
 void draw_face_text(int x, int y, Widget* w, const Rect& clip, Style style, uint32_t flags) {
   CellBuffer& buf = buffer();
-  if (type_is(w, "rich-text") && !w->rich.empty()) {
+  if (type_is(w, ViewWord::rich_text) && !w->rich.empty()) {
     draw_cells(buf, w->rich, x, y, clip, flags);
     return;
   }

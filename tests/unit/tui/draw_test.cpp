@@ -195,7 +195,7 @@ TEST_F(DrawTest, ABlockThatHoldsItselfRaisesInfiniteRecursion) {
 // stack: a block that holds itself is still found, and a caller's entries stay.
 TEST_F(DrawTest, BadRichTextStylesKeepTheCycleStack) {
   Canvas c(4, 1);
-  Cell b = run("rt: make object! [type: 'rich-text text: \"ab\" data: [1x1 bogus]]"
+  Cell b = run("rt: make face! [type: 'rich-text text: \"ab\" data: [1x1 bogus]]"
                " b: reduce ['text 0x0 rt 'push] append/only b b b");
   EXPECT_EQ(raised([&] { draw::run(&c.target, make_none(), b, false); }), Err::script_draw_infinite);
   EXPECT_EQ(cycles::depth(), 0);
@@ -256,7 +256,7 @@ TEST_F(DrawTest, TextStylesChangeTheCellsOfTheirRange) {
 }
 
 TEST_F(DrawTest, RichTextFacesAreMeasuredInCells) {
-  Cell face = run("make object! [type: 'rich-text text: \"ab^/cdé\" size: 10x5 data: none]");
+  Cell face = run("make face! [type: 'rich-text text: \"ab^/cdé\" size: 10x5 data: none]");
   Cell* f = stack::push(face);
   auto metric = [&](const char* arg, int kind) {
     return mold(*draw::text_box_metrics(*f, run(arg), kind));
@@ -269,9 +269,9 @@ TEST_F(DrawTest, RichTextFacesAreMeasuredInCells) {
   EXPECT_EQ(metric("99", 0), "(3, 1)");
   EXPECT_EQ(metric("1x1", 1), "5");
   EXPECT_EQ(metric("9x0", 5), "3");
-  Cell narrow = run("make object! [type: 'rich-text text: \"abcde\" size: 2x5]");
+  Cell narrow = run("make face! [type: 'rich-text text: \"abcde\" size: 2x5]");
   EXPECT_EQ(mold(*draw::text_box_metrics(narrow, make_integer(0), 4)), "3");
-  Cell no_text = run("make object! [type: 'rich-text text: none]");
+  Cell no_text = run("make face! [type: 'rich-text text: none]");
   EXPECT_EQ(mold(*draw::text_box_metrics(no_text, make_integer(0), 4)), "none");
 }
 

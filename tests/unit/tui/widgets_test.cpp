@@ -35,12 +35,6 @@ class TuiWidgets : public test::RuntimeTest {
     sent.clear();
     answer = 0;
     event_sender = record_event;
-    // Every facet of a face, in its order.
-    eval_text(
-        "tface: make object! [type: 'base offset: 0x0 size: 10x1 text: none image: none "
-        "color: none menu: none data: none enabled?: true visible?: true selected: none "
-        "flags: none options: none parent: none pane: none state: none rate: none edge: none "
-        "para: none font: none actors: none extra: none draw: none]");
   }
   void TearDown() override {
     free_all_widgets();
@@ -48,9 +42,10 @@ class TuiWidgets : public test::RuntimeTest {
     RuntimeTest::TearDown();
   }
 
-  // A face made from tface with the spec, given a widget whose handle its state holds.
+  // A face made by the library's face! (a base of 10x1 unless the spec says otherwise), given a
+  // widget whose handle its state holds.
   Widget* make(const std::string& name, const std::string& spec, Widget* parent = nullptr) {
-    eval_text(name + ": make tface [" + spec + "]");
+    eval_text(name + ": make face! [type: 'base offset: 0x0 size: 10x1 " + spec + "]");
     Widget* w = make_widget(value_of(name), parent);
     eval_text(name + "/state: copy [h 0 none false]");
     Cell state = *eval_text(name + "/state");
@@ -78,6 +73,7 @@ TEST_F(TuiWidgets, FlagWords) {
   EXPECT_EQ(get_flags(*eval_text("[password]")), fflag::password);
   EXPECT_EQ(get_flags(*eval_text("[all-over focusable no-border]")),
             fflag::all_over | fflag::focusable | fflag::no_border);
+  EXPECT_EQ(get_flags(*eval_text("[Password NO-BORDER]")), fflag::password | fflag::no_border);  // any case
   EXPECT_EQ(get_flags(make_none()), 0u);
   Cell bogus = *eval_text("'bogus");
   EXPECT_EQ(test::raised([&] { get_flags(bogus); }), Err::script_invalid_arg);
@@ -91,11 +87,10 @@ TEST_F(TuiWidgets, FlagWords) {
 TEST_F(TuiWidgets, ColoursAndFacets) {
   EXPECT_EQ(tuple_color(*eval_text("1.2.3")), 0x030201u);
   EXPECT_EQ(tuple_color(*eval_text("1.2.3.4")), 0x04030201u);  // alpha kept in the top byte
-  eval_text("lone: make tface [type: 'text]");
+  eval_text("lone: make face! [type: 'text]");
   EXPECT_EQ(face_handle(value_of("lone")), nullptr);
   EXPECT_EQ(widget_data(face_handle(value_of("lone"))), 0);
-  eval_text("aligned: make tface [para: make object! [origin: none padding: none scroll: none "
-            "align: 'center v-align: 'bottom wrap?: true parent: none]]");
+  eval_text("aligned: make face! [para: make para! [align: 'center v-align: 'bottom wrap?: true]]");
   EXPECT_EQ(para_align(value_of("aligned")), align::center | align::bottom | align::wrap);
   // Characters and UTF-16 units of a string holding a character beyond the BMP.
   Cell wide = *eval_text("to string! #{61F09F988062}");  // a U+1F600 b
@@ -119,9 +114,10 @@ TEST_F(TuiWidgets, WindowAndGeometry) {
 TEST_F(TuiWidgets, Timers) {
   Widget* w = make("t", "rate: 3");
   EXPECT_EQ(timer_interval(w), 333);
-  eval_text("t/rate: 0:0:0.5");
-  start_rate_timer(w, *eval_text("t/rate"));
+  eval_text("t/rate: 0:0:0.5");  // the face's handler updates the view, which replaces the timer
   EXPECT_EQ(timer_interval(w), 500);
+  start_rate_timer(w, make_integer(3));  // a second timer beside it
+  EXPECT_EQ(timer_interval(w), 333);
   tick_timers(400);
   EXPECT_EQ(sent.size(), 1u);  // the 333 ms timer fired; the 500 ms one not yet
   tick_timers(100);

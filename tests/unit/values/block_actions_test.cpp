@@ -132,7 +132,8 @@ TEST_F(BlockActions, CompareCellByCell) {
       {block_of({i(1)}), block_of({w("a")}), cmp::sort, -1},         // else by type id
       {block_of({i(1)}), paren, cmp::equal, -2},
       {path, lit, cmp::equal, -2},
-      {path, lit, 11, 0},
+      {path, lit, cmp::typed_equal_lit_alike, 0},
+      {path, lit, cmp::strict_equal_lit_alike, 0},
       {shared, stack::push(*shared), cmp::same, 0},
       {shared, block_of({i(1)}), cmp::same, -1},
       {block_of({}), block_of({}), cmp::sort, 0},

@@ -113,13 +113,17 @@ TEST_F(Words, ComparisonByCode) {
   Cell abc = word::load("abc"), ABC = word::load("ABC");
   Cell get_abc = abc;
   get_abc.set_type(Type::get_word);
-  Cell lit_abc = abc;
+  Cell lit_abc = abc, lit_ABC = ABC;
   lit_abc.set_type(Type::lit_word);
+  lit_ABC.set_type(Type::lit_word);
+  constexpr int strict_lit = cmp::strict_equal_lit_alike, typed_lit = cmp::typed_equal_lit_alike;
   struct Case { Cell a, b; int op, answer; };
   for (Case c : {Case{abc, ABC, cmp::equal, 0}, Case{abc, ABC, cmp::strict_equal, 1},
                  Case{abc, get_abc, cmp::equal, 0}, Case{abc, get_abc, cmp::strict_equal, 1},
                  Case{abc, abc, cmp::same, 0}, Case{abc, ABC, cmp::same, 1},
-                 Case{abc, lit_abc, 10, 0}, Case{abc, ABC, 11, 0}, Case{abc, get_abc, 11, 1},
+                 Case{abc, lit_abc, strict_lit, 0}, Case{abc, lit_ABC, strict_lit, 1},
+                 Case{abc, get_abc, strict_lit, 1}, Case{abc, ABC, typed_lit, 0},
+                 Case{abc, lit_ABC, typed_lit, 0}, Case{abc, get_abc, typed_lit, 1},
                  Case{abc, make_integer(1), cmp::equal, -2},
                  Case{word::load("apple"), word::load("Banana"), cmp::lesser, -1},
                  Case{word::load("b"), word::load("A"), cmp::case_sort, 1}}) {

@@ -15,12 +15,6 @@ bool is_path_pair(Type a, Type b) {
 
 bool is_number(Type t) { return t == Type::integer || t == Type::float_ || t == Type::percent; }
 
-// The ops under which blocks of different lengths are simply not equal.
-bool is_block_equality(int op) {
-  return op == cmp::equal || op == cmp::not_equal || op == cmp::strict_equal || op == 10 ||
-         op == 11 || op == cmp::find;
-}
-
 int32_t length_from_head(const Cell& b) {
   int32_t n = vs_length(b);
   return n < 0 ? 0 : n;
@@ -40,8 +34,8 @@ int compare_cells(Cell a, Cell b, int op) {
 }  // namespace
 
 int compare(Cell* a, Cell* b, int op) {
-  if (a->type() != b->type() && !((op == 10 || op == 11) && is_path_pair(a->type(), b->type())))
-    return -2;
+  bool lit_alike = op == cmp::strict_equal_lit_alike || op == cmp::typed_equal_lit_alike;
+  if (a->type() != b->type() && !(lit_alike && is_path_pair(a->type(), b->type()))) return -2;
   return compare_each(a, b, op);
 }
 
@@ -51,7 +45,7 @@ int compare_each(Cell* a, Cell* b, int op) {
   if (same_series) return 0;
   if (cycles::find(series_node(*a))) return cycles::find(series_node(*b)) ? 0 : -1;
   int32_t na = length_from_head(*a), nb = length_from_head(*b);
-  if (na != nb && is_block_equality(op)) return 1;
+  if (na != nb && is_plain_equality_op(op)) return 1;
   if (na == 0) return 0;
   CycleGuard guard_a(series_node(*a));
   CycleGuard guard_b(series_node(*b));

@@ -29,7 +29,7 @@ Widget* mark_carets(Widget* base) {
   for (int32_t i = 0; i < n; i += 2) {
     Cell key = *block::vs_abs_at(options, series_head(options) + i);
     Cell value = *block::vs_abs_at(options, series_head(options) + i + 1);
-    Widget* target = word_spelled(key, "caret") ? face_handle(value) : nullptr;
+    Widget* target = word_is(key, ViewWord::caret) ? face_handle(value) : nullptr;
     if (!target) continue;
     target->flags |= wflag::caret;
     base->flags |= wflag::caret_owner;

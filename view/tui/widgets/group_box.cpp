@@ -22,8 +22,8 @@ Border border_of(const Cell& face) {
   for (int32_t i = 0; i + 1 < n; ++i) {
     Cell key = *block::vs_abs_at(options, series_head(options) + i);
     Cell value = *block::vs_abs_at(options, series_head(options) + i + 1);
-    if (word_spelled(key, "border-corners")) b.round = word_spelled(value, "round");
-    if (word_spelled(key, "border-color")) {
+    if (word_is(key, ViewWord::border_corners)) b.round = word_is(value, ViewWord::round);
+    if (word_is(key, ViewWord::border_color)) {
       b.coloured = value.is(Type::tuple);
       b.fg = b.coloured ? rgb_to_256(tuple_color(value)) : 0;
     }

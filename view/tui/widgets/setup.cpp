@@ -16,15 +16,15 @@ namespace vyn::tui {
 namespace {
 
 struct Setup {
-  const char* type;
+  ViewWord type;
   void (*setup)(Widget*);
 };
 constexpr Setup setups[] = {
-    {"window", widgets::setup_window}, {"field", widgets::setup_field},
-    {"button", widgets::setup_button}, {"base", widgets::setup_base},
-    {"progress", widgets::setup_progress}, {"group-box", widgets::setup_group_box},
-    {"check", widgets::setup_check}, {"radio", widgets::setup_radio},
-    {"text-list", widgets::setup_text_list}, {"rich-text", widgets::setup_rich_text},
+    {ViewWord::window, widgets::setup_window},       {ViewWord::field, widgets::setup_field},
+    {ViewWord::button, widgets::setup_button},       {ViewWord::base, widgets::setup_base},
+    {ViewWord::progress, widgets::setup_progress},   {ViewWord::group_box, widgets::setup_group_box},
+    {ViewWord::check, widgets::setup_check},         {ViewWord::radio, widgets::setup_radio},
+    {ViewWord::text_list, widgets::setup_text_list}, {ViewWord::rich_text, widgets::setup_rich_text},
 };
 
 }  // namespace
