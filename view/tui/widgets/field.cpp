@@ -81,22 +81,22 @@ void sync_edit(Widget* w, const Cell& text) {
 }
 
 // The characters of the keys a field acts on (a key that is not special is its character).
-namespace chars {
+namespace key_char {
 inline constexpr int32_t ctrl_b = 2, ctrl_f = 6, ctrl_h = 8, tab = 9, enter = 13, backspace = 127;
 }
 
 // Answers 0 for the keys the view engine acts on (0, tab, enter); 1 for every other key.
 int32_t key(Widget* w, const event::Record& e) {
   int32_t k = e.key;
-  if (!e.special && (k == 0 || k == chars::tab || k == chars::enter)) return 0;
+  if (!e.special && (k == 0 || k == key_char::tab || k == key_char::enter)) return 0;
   Cell text = widgets::text_string(w);
   sync_edit(w, text);
   if (e.special) {
     if (k == key_left) move(w, text, -1);
     else if (k == key_right) move(w, text, 1);
-  } else if (k == chars::ctrl_b || k == chars::ctrl_f) {
-    move(w, text, k == chars::ctrl_b ? -1 : 1);
-  } else if (k == chars::ctrl_h || k == chars::backspace) {
+  } else if (k == key_char::ctrl_b || k == key_char::ctrl_f) {
+    move(w, text, k == key_char::ctrl_b ? -1 : 1);
+  } else if (k == key_char::ctrl_h || k == key_char::backspace) {
     backspace(w, text);
   } else if (k >= 32) {
     insert(w, text, static_cast<uint32_t>(k));
