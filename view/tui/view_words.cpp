@@ -3,7 +3,7 @@
 
 #include <iterator>
 
-#include "core/hashtable_symbols.hpp"
+#include "core/hashtable/symbols.hpp"
 #include "values/words/symbol.hpp"
 #include "values/words/word.hpp"
 #include "view/tui/widget.hpp"
