@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "boot/routines.hpp"
@@ -79,11 +78,6 @@ const Fault faults[] = {
 }  // namespace vyn::boot
 
 namespace vyn::routines {
-namespace {
-
-#define VYN_ROUTINE VYN_ROUTINE_DECLARE
-#include "boot/fault_trigger.def"
-#undef VYN_ROUTINE
 
 void raise_fault(Invocation& inv) {
   Cell* which = arg_cell(inv, 0);
@@ -92,21 +86,4 @@ void raise_fault(Invocation& inv) {
   fire(Err::script_invalid_arg, {*which});  // also when the fault did not come
 }
 
-constexpr routine::Row rows[] = {
-#define VYN_ROUTINE VYN_ROUTINE_ROW
-#include "boot/fault_trigger.def"
-#undef VYN_ROUTINE
-};
-
-}  // namespace
 }  // namespace vyn::routines
-
-namespace vyn::boot {
-
-void define_fault_trigger() {
-  if (!std::getenv("VYN_TEST_FAULTS")) return;
-  static constexpr routine::Catalog catalog = routine::catalog_of<routines::rows>();
-  routine::define_all(catalog);
-}
-
-}  // namespace vyn::boot

@@ -1,6 +1,8 @@
-// boot/routines.cpp: the order in which start-up registers the routine catalogs' bodies and
-// defines their routines, and start-up's own catalog (boot/routines.def).
+// boot/routines.cpp: the routines with global words, made from the layers' catalogs into one table
+// in definition order, and the order in which start-up registers their bodies and defines them.
 #include "boot/routines.hpp"
+
+#include <cstdlib>
 
 #include "console/routines.hpp"
 #include "library/routines.hpp"
@@ -11,9 +13,25 @@
 namespace vyn::routines {
 namespace {
 
+// The layers from the bottom up. Every word once among them all is checked here at compile time;
+// the type predicates, a catalog of their own, are checked against them as start-up defines them.
 constexpr routine::Row rows[] = {
 #define VYN_ROUTINE VYN_ROUTINE_ROW
+#include "values/routines.def"
+#include "library/routines.def"
+#include "console/routines.def"
+#undef VYN_ROUTINE
+#define VYN_ROUTINE(name, word, body, spec) VYN_ROUTINE_ROW(name, word, tui::body, spec)
+#include "view/tui/routines.def"
+#undef VYN_ROUTINE
+#define VYN_ROUTINE VYN_ROUTINE_ROW
 #include "boot/routines.def"
+#undef VYN_ROUTINE
+};
+
+constexpr routine::Row fault_rows[] = {
+#define VYN_ROUTINE VYN_ROUTINE_ROW
+#include "boot/fault_trigger.def"
 #undef VYN_ROUTINE
 };
 
@@ -23,27 +41,28 @@ constexpr routine::Row rows[] = {
 namespace vyn::boot {
 namespace {
 
-constexpr routine::Catalog boot_catalog = routine::catalog_of<routines::rows>();
-
-// The catalogs whose routines have global words, in definition order: the layers from the bottom
-// up, then the type predicates (which read the typeset words bound before them).
-const routine::Catalog* const global_catalogs[] = {
-    &routines::values_catalog, &routines::library_catalog, &routines::console_catalog,
-    &tui::routine_catalog,     &boot_catalog,              &predicates::catalog,
-};
+constexpr routine::Catalog global_catalog = routine::catalog_of<routines::rows>();
+constexpr routine::Catalog fault_catalog = routine::catalog_of<routines::fault_rows>();
 
 }  // namespace
 
+// The type predicates come after the rest: they read the typeset words bound before them.
 void define_routines() {
-  for (const routine::Catalog* c : global_catalogs) routine::define_all(*c);
+  routine::define_all(global_catalog);
+  routine::define_all(predicates::catalog);
   predicates::note_typeset_symbols();
   routine::register_bodies(tui::platform_catalog);
 }
 
 void register_routine_bodies() {
-  for (const routine::Catalog* c : global_catalogs) routine::register_bodies(*c);
+  routine::register_bodies(global_catalog);
+  routine::register_bodies(predicates::catalog);
   predicates::note_typeset_symbols();
   routine::register_bodies(tui::platform_catalog);
+}
+
+void define_fault_trigger() {
+  if (std::getenv("VYN_TEST_FAULTS")) routine::define_all(fault_catalog);
 }
 
 }  // namespace vyn::boot

@@ -1,5 +1,6 @@
-// boot/routines.hpp: the routines start-up brings itself, declared from boot/routines.def, and the
-// order in which start-up registers and defines the routines of every catalog.
+// boot/routines.hpp: the routines start-up brings itself, declared from boot/routines.def and
+// boot/fault_trigger.def, and the order in which start-up registers and defines the routines of
+// every catalog.
 #pragma once
 
 #include "values/callables/routine_catalog.hpp"
@@ -8,6 +9,7 @@ namespace vyn::routines {
 
 #define VYN_ROUTINE VYN_ROUTINE_DECLARE
 #include "boot/routines.def"
+#include "boot/fault_trigger.def"
 #undef VYN_ROUTINE
 
 }  // namespace vyn::routines

@@ -9,6 +9,4 @@ namespace vyn::routines {
 #include "console/routines.def"
 #undef VYN_ROUTINE
 
-extern const routine::Catalog console_catalog;
-
 }  // namespace vyn::routines

@@ -9,6 +9,4 @@ namespace vyn::routines {
 #include "library/routines.def"
 #undef VYN_ROUTINE
 
-extern const routine::Catalog library_catalog;
-
 }  // namespace vyn::routines

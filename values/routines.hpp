@@ -9,6 +9,4 @@ namespace vyn::routines {
 #include "values/routines.def"
 #undef VYN_ROUTINE
 
-extern const routine::Catalog values_catalog;
-
 }  // namespace vyn::routines

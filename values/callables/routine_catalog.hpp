@@ -1,14 +1,15 @@
 // values/callables/routine_catalog.hpp: the catalogs of routines. Each layer that brings routines
 // lists them in a `.def` file, one row each:
 //   VYN_ROUTINE(name, "word", body, "spec")
-// name: the row's C++ name, once per catalog. word: the word the routine is bound to (or, for a
-// catalog of an object's routines, the field that asks for it), once per catalog. body: the C++
-// entry, `void body(routine::Invocation&)` in the catalog's namespace, declared from the row by
-// VYN_ROUTINE_DECLARE, so a row whose body is missing does not link. spec: the spec text the
-// routine is made from, as spec-of and help show it.
-// A catalog's table is made from the same rows by VYN_ROUTINE_ROW and checked at compile time;
-// start-up registers the bodies and defines the routines catalog by catalog, in the order
-// boot/routines.cpp lists them, and refuses a word that some routine already holds.
+// name: the row's C++ name. word: the word the routine is bound to (or, for a catalog of an
+// object's routines, the field that asks for it). body: the C++ entry,
+// `void body(routine::Invocation&)`, declared from the row by VYN_ROUTINE_DECLARE in the layer's
+// header, so a row whose body is missing does not link. spec: the spec text the routine is made
+// from, as spec-of and help show it.
+// A table is made from rows by VYN_ROUTINE_ROW; catalog_of checks at compile time that it names
+// each name and each word once. The routines with global words are one table, made from every
+// layer's rows in boot/routines.cpp, which also orders their registration and definition; a word
+// that some routine already holds when a catalog defines it stops start-up.
 #pragma once
 
 #include <array>
@@ -72,10 +73,8 @@ constexpr Catalog catalog_of() {
 inline void register_bodies(const Catalog& c) { (void)c.entries(); }
 // Makes each row's routine and binds its global word, in row order. Consecutive rows with the
 // same spec text share one spec block. A word that already holds a routine! is a fault of the
-// catalogs (the same word in two of them): start-up stops with a message naming it.
+// catalogs (the same word in two of them): the process stops with a message naming it.
 void define_all(const Catalog& c);
-// The row whose word is spelled as the word cell's, or -1.
-int find(const Catalog& c, const Cell& word);
 // Pushes a new routine! for row i, bound to no word.
 Cell* push_routine(const Catalog& c, int i);
 

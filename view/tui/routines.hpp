@@ -10,7 +10,6 @@ namespace vyn::tui {
 #include "view/tui/routines.def"
 #undef VYN_ROUTINE
 
-extern const routine::Catalog routine_catalog;
 // Not bound to words: `_gui-routine 'name` makes the routine of the row whose word is name.
 extern const routine::Catalog platform_catalog;
 
