@@ -9,22 +9,19 @@
 #include "boot/boot_heap.hpp"
 #include "boot/boot_image.hpp"
 #include "boot/prescanned_specs.hpp"
+#include "boot/routines.hpp"
 #include "boot/system_object.hpp"
 #include "boot/vocabulary.hpp"
 #include "eval/front_ends.hpp"
 #include "values/lexer/lexer.hpp"
 #include "eval/native_table.hpp"
 #include "core/stack.hpp"
-#include "library/json_unescape.hpp"
-#include "library/vynbin.hpp"
 #include "values/series/block.hpp"
-#include "values/images/image.hpp"
 #include "values/callables/native_shape.hpp"
 #include "values/callables/routine.hpp"
 #include "values/registry.hpp"
 #include "values/words/typeset.hpp"
 #include "values/words/word.hpp"
-#include "view/tui/platform_routines.hpp"
 
 namespace vyn::boot {
 namespace {
@@ -130,12 +127,6 @@ void bind_operators() {
 void restore_outside_heap() {
   system_object::register_bodies();
   register_routine_bodies();
-  library::register_json_bodies();
-  vyn::image::register_codec_bodies();
-  vynbin::register_bodies();
-  register_predicate_bodies();
-  tui::register_platform_routines();
-  note_typeset_symbols();
   register_compiled_bodies();
 }
 
@@ -151,15 +142,10 @@ bool make_built_ins() {
   bind_natives();
   native_shape::seal(get("any-type!"));
   define_routines();
-  library::define_json_unescape();
-  vyn::image::define_codec_routines();
-  vynbin::define_routines();
   define_constants();
-  define_predicates();
   define_base_arith();
   bind_operators();
   define_lexer_object();
-  tui::register_platform_routines();
   prescanned::stop();
   return boot::image::load();
 }

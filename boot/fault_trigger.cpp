@@ -5,11 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
-#include "boot/base_library.hpp"
-#include "boot/routine_bodies.hpp"
+#include "boot/routines.hpp"
 #include "core/error.hpp"
 #include "values/words/symbol.hpp"
 
@@ -76,19 +74,16 @@ const Fault faults[] = {
     {"stack-overflow", [] { (void)deep(0); }},
 };
 
-void raise_fault(routine::Invocation& inv) {
-  Cell* which = bodies::arg_cell(inv, 0);
-  for (const Fault& f : faults)
+}  // namespace
+}  // namespace vyn::boot
+
+namespace vyn::routines {
+
+void raise_fault(Invocation& inv) {
+  Cell* which = arg_cell(inv, 0);
+  for (const boot::Fault& f : boot::faults)
     if (symbol::spelling(word::symbol(*which)) == f.name) f.raise();
   fire(Err::script_invalid_arg, {*which});  // also when the fault did not come
 }
 
-}  // namespace
-
-void define_fault_trigger() {
-  if (!std::getenv("VYN_TEST_FAULTS")) return;
-  static const int32_t entry = routine::register_body(raise_fault);
-  routine::define("_raise-fault", "fault [word!]", entry);
-}
-
-}  // namespace vyn::boot
+}  // namespace vyn::routines

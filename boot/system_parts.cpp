@@ -1,7 +1,7 @@
 // boot/system_parts.cpp: the sub-objects of the start-up `system` object: state with the
 // collector's routines, options with the current directory and the float-printing switches,
 // script with the command line, and the standard prototypes.
-#include "boot/routine_bodies.hpp"
+#include "values/callables/routine_catalog.hpp"
 #include "boot/system_builder.hpp"
 #include "core/text/float_text.hpp"
 #include "core/gc.hpp"
@@ -11,7 +11,7 @@
 #include "values/callables/function.hpp"
 #include "values/numbers/logic.hpp"
 #include "values/objects/object.hpp"
-#include "values/callables/routine.hpp"
+#include "values/callables/routine_catalog.hpp"
 #include "values/words/symbol.hpp"
 #include "values/words/word.hpp"
 
@@ -20,27 +20,28 @@ namespace {
 
 // ---- system/state/GC: the collector's flag and counters
 
+#define VYN_ROUTINE VYN_ROUTINE_DECLARE
+#include "boot/system_routines.def"
+#undef VYN_ROUTINE
+
 void gc_active(routine::Invocation& inv) { *inv.result = make_logic(gc::enabled()); }
 void gc_cycles(routine::Invocation& inv) { *inv.result = make_integer(static_cast<int32_t>(gc::stats().cycles)); }
 void gc_node_cycles(routine::Invocation& inv) {
   *inv.result = make_integer(static_cast<int32_t>(gc::stats().node_compactions));
 }
 
-const int32_t* gc_entries() {
-  static const int32_t entries[] = {routine::register_body(gc_active), routine::register_body(gc_cycles),
-                                    routine::register_body(gc_node_cycles)};
-  return entries;
-}
+constexpr routine::Row gc_rows[] = {
+#define VYN_ROUTINE VYN_ROUTINE_ROW
+#include "boot/system_routines.def"
+#undef VYN_ROUTINE
+};
+constexpr routine::Catalog gc_catalog = routine::catalog_of<gc_rows>();
 
 void push_gc() {
-  const int32_t* entries = gc_entries();
-  static const char* const names[] = {"active?", "series-cycles", "nodes-cycles"};
-  static const char* const specs[] = {"return: [logic!]", "return: [integer!]", "return: [integer!]"};
   Cell* gc_object = new_object(gc_id);
-  for (int i = 0; i < 3; ++i) {
-    Cell* spec = routine::push_spec(specs[i]);
-    function::routine_push(*spec, make_none(), entries[i], -1, false);
-    add(gc_object, names[i]);
+  for (size_t i = 0; i < gc_catalog.count; ++i) {
+    routine::push_routine(gc_catalog, static_cast<int>(i));
+    add(gc_object, gc_rows[i].word);
     stack::pop(1);
   }
 }
@@ -84,7 +85,7 @@ void push_float_options() {
 }  // namespace
 
 void register_bodies() {
-  (void)gc_entries();
+  routine::register_bodies(gc_catalog);
   (void)float_entry();
   set_float_flags();
 }

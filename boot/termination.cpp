@@ -1,12 +1,13 @@
 // boot/termination.cpp: how the runtime ends on a termination request (SIGTERM, SIGHUP, and the
-// terminal's Ctrl-C while code runs): at the
-// next polling point the console's settings are saved as quit saves them, the terminal gets its
-// mode back and the process ends with 128 + the signal.
+// terminal's Ctrl-C while code runs): at the next polling point the console's settings are saved
+// as quit saves them, the terminal gets its mode back and the process ends with 128 + the signal.
+// quit-return ends it the same way, without saving.
 #include "boot/termination.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "boot/routines.hpp"
 #include "core/error.hpp"
 #include "eval/exits.hpp"
 #include "values/frames.hpp"
@@ -40,13 +41,19 @@ void save_settings() {
   stack::catch_error_at(depth, top);
 }
 
-void end_for_signal(int signal) {
-  save_settings();
+// Ends the process at once: nothing is saved or released, only pending output is written and the
+// terminal is given back as a text interface or the line editor had found it.
+[[noreturn]] void end_process(int status) {
   tui::end_session_for_exit();
   terminal::restore_for_exit();
   os::flush();
   std::fflush(nullptr);
-  std::_Exit(128 + signal);
+  std::_Exit(status);
+}
+
+void end_for_signal(int signal) {
+  save_settings();
+  end_process(128 + signal);
 }
 
 }  // namespace
@@ -54,3 +61,9 @@ void end_for_signal(int signal) {
 void install_termination() { signals::set_end_action(end_for_signal); }
 
 }  // namespace vyn::boot
+
+namespace vyn::routines {
+
+void quit_return(Invocation& inv) { boot::end_process(inv.args[0].i); }
+
+}  // namespace vyn::routines

@@ -9,11 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "values/callables/routine.hpp"
 #include "core/text/unicode.hpp"
 #include "values/lexer/lexer.hpp"
 #include "core/stack.hpp"
-#include "library/json_unescape.hpp"
+#include "library/routines.hpp"
 #include "values/series/block.hpp"
 #include "values/maps/map.hpp"
 #include "values/text/string_storage.hpp"
@@ -338,15 +337,20 @@ void set_text(Reader& r, const Cell& input) {
   r.text = r.utf8;
 }
 
+}  // namespace
+}  // namespace vyn::library
+
+namespace vyn::routines {
+
 // A block holding the value of the text, or none when the fast path does not accept it.
-void read_body(routine::Invocation& inv) {
-  Cell* input = routine::arg_cell(inv, 0);
+void json_read(Invocation& inv) {
+  Cell* input = arg_cell(inv, 0);
   stack::Mark mark;
-  Reader r;
-  set_text(r, *input);
+  library::Reader r;
+  library::set_text(r, *input);
   r.levels = block::make_at(stack::push_unset(), 16);
   Cell* out = block::make_at(stack::push_unset(), 1);
-  bool ok = (r.latin1 || !unloadable(r.text)) && value(r, out);
+  bool ok = (r.latin1 || !library::unloadable(r.text)) && library::value(r, out);
   if (ok) {
     r.skip_ws();
     ok = !r.more();
@@ -354,17 +358,4 @@ void read_body(routine::Invocation& inv) {
   *inv.result = ok ? *out : make_none();
 }
 
-}  // namespace
-
-int32_t register_json_reader() {
-  static const int32_t entry = routine::register_body(read_body);
-  return entry;
-}
-
-void define_json_reader() {
-  int32_t entry = register_json_reader();
-  routine::define("json-read*", R"~("Reads well-formed JSON text; none when it needs the rules"
-      input [string!] return: [block! none!])~", entry);
-}
-
-}  // namespace vyn::library
+}  // namespace vyn::routines

@@ -1,10 +1,9 @@
-// library/json_unescape.cpp: the JSON reader's in-place decoding of string escapes, and the
-// start-up step that makes it a routine. The reader's grammar admits only well-formed escapes; the
-// routine still checks \u sequences, which can name an unpaired surrogate.
-#include "library/json_unescape.hpp"
-
-#include "values/callables/routine.hpp"
+// library/json_unescape.cpp: the JSON reader's in-place decoding of string escapes, as the routine
+// json-unescape*, which the codec library moves into the reader's context. The reader's grammar
+// admits only well-formed escapes; the routine still checks \u sequences, which can name an
+// unpaired surrogate.
 #include "core/error.hpp"
+#include "library/routines.hpp"
 #include "values/text/string_storage.hpp"
 
 namespace vyn::library {
@@ -61,40 +60,25 @@ uint32_t decode_escape(Walk& w) {
   }
 }
 
+}  // namespace
+}  // namespace vyn::library
+
+namespace vyn::routines {
+
 // Reads run ahead of writes, and widening keeps character indexes, so one index pair suffices.
-void unescape_body(routine::Invocation& inv) {
-  Cell* str = routine::arg_cell(inv, 0);
+void json_unescape(Invocation& inv) {
+  Cell* str = arg_cell(inv, 0);
   int32_t head = series_head(*str);
-  Walk w{str, series_node(*str), static_cast<uint32_t>(head < 0 ? 0 : head),
-         static_cast<uint32_t>(string::length_total(*str))};
+  library::Walk w{str, series_node(*str), static_cast<uint32_t>(head < 0 ? 0 : head),
+                  static_cast<uint32_t>(string::length_total(*str))};
   uint32_t write = w.read;
   while (w.read < w.end) {
     uint32_t c = string::char_at(w.node, w.read++);
-    if (c == '\\') c = decode_escape(w);
+    if (c == '\\') c = library::decode_escape(w);
     string::write_char(w.node, write++, c);
   }
   string::truncate_at(*str, static_cast<int32_t>(write));
   *inv.result = *str;
 }
 
-int32_t unescape_entry() {
-  static const int32_t entry = routine::register_body(unescape_body);
-  return entry;
-}
-
-}  // namespace
-
-void register_json_bodies() {
-  (void)unescape_entry();
-  register_json_reader();
-  register_json_writer();
-}
-
-void define_json_unescape() {
-  routine::define("json-unescape*", R"~("Decodes the JSON escapes of a string in place"
-      str [string!] return: [string!])~", unescape_entry());
-  define_json_reader();
-  define_json_writer();
-}
-
-}  // namespace vyn::library
+}  // namespace vyn::routines

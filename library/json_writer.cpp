@@ -6,13 +6,12 @@
 #include <cstdio>
 #include <string>
 
-#include "values/callables/routine.hpp"
 #include "core/error.hpp"
 #include "core/text/float_text.hpp"
 #include "core/text/unicode.hpp"
 #include "core/stack.hpp"
 #include "library/json_text.hpp"
-#include "library/json_unescape.hpp"
+#include "library/routines.hpp"
 #include "values/series/block.hpp"
 #include "values/maps/map_entries.hpp"
 #include "values/text/string_storage.hpp"
@@ -179,20 +178,25 @@ bool value(Writer& w, const Cell& v) {
   }
 }
 
+}  // namespace
+}  // namespace vyn::library
+
+namespace vyn::routines {
+
 // The JSON text of the value, or none when the writer in the language must write it.
-void write_body(routine::Invocation& inv) {
-  Cell* data = routine::arg_cell(inv, 0);
-  Cell* indent = routine::arg_cell(inv, 1);
-  Writer w;
+void json_write(Invocation& inv) {
+  Cell* data = arg_cell(inv, 0);
+  Cell* indent = arg_cell(inv, 1);
+  library::Writer w;
   w.pretty = indent->is(Type::string);
   if (w.pretty) {
     w.indent = string::to_utf8(*indent);
     int32_t head = series_head(*indent);
     for (int32_t i = head < 0 ? 0 : head; i < string::length_total(*indent); ++i)
-      w.unloadable |= refused(string::char_at(series_node(*indent), i));
+      w.unloadable |= library::refused(string::char_at(series_node(*indent), i));
   }
   w.ascii = inv.args[2].i != 0;
-  if (!value(w, *data) || w.unloadable) {
+  if (!library::value(w, *data) || w.unloadable) {
     *inv.result = make_none();
     return;
   }
@@ -200,17 +204,4 @@ void write_body(routine::Invocation& inv) {
   *inv.result = *w.out.to_string();
 }
 
-}  // namespace
-
-int32_t register_json_writer() {
-  static const int32_t entry = routine::register_body(write_body);
-  return entry;
-}
-
-void define_json_writer() {
-  int32_t entry = register_json_writer();
-  routine::define("json-write*", R"~("Writes JSON text; none when the writer's functions must"
-      data [any-type!] indent [any-type!] ascii [logic!] return: [string! none!])~", entry);
-}
-
-}  // namespace vyn::library
+}  // namespace vyn::routines

@@ -44,10 +44,4 @@ void decode_boot_image(const uint8_t* bytes, size_t n, const Cell& out);
 // as the first root value, then every non-scalar value of `defined` (pairs of a word and its
 // value) as a root value, then one definition per pair.
 std::string encode_boot_image(const Cell& table, const Cell& defined);
-
-// The routines `vynbin-encode*` and `vynbin-decode*` that the codec object calls.
-void define_routines();
-// Registers their bodies only, in the same order.
-void register_bodies();
-
 }  // namespace vyn::vynbin

@@ -1,13 +1,12 @@
-// values/callables/routine.cpp: the registry of routine bodies.
+// values/callables/routine.cpp: the registry of routine bodies, and the spec blocks routines are
+// made from.
 #include "values/callables/routine.hpp"
 
 #include <cstring>
 #include <vector>
 
 #include "core/stack.hpp"
-#include "values/callables/function.hpp"
 #include "values/lexer/lexer.hpp"
-#include "values/words/word.hpp"
 
 namespace vyn::routine {
 namespace {
@@ -31,14 +30,6 @@ Body body(int32_t entry) {
   return bodies()[static_cast<size_t>(entry - 1)];
 }
 
-// Routines made from spec text and bound to their words.
-namespace {
-
-// Routines made here leave their result to the body, whatever their spec's return type.
-inline constexpr int32_t body_stores_result = -1;
-
-}  // namespace
-
 Cell* push_spec(const char* spec_text) {
   if (push_prescanned)
     if (Cell* made = push_prescanned(spec_text)) return made;
@@ -48,18 +39,6 @@ Cell* push_spec(const char* spec_text) {
               static_cast<uint32_t>(std::strlen(spec_text)), args);
   if (on_spec_scanned) on_spec_scanned(spec_text, *spec);
   return spec;
-}
-
-void define(const char* name, const Cell& spec, int32_t entry) {
-  stack::Mark mark;
-  function::routine_push(spec, make_none(), entry, body_stores_result, false);
-  Cell w = word::load(name);
-  word::set(w, *stack::last_value());
-}
-
-void define(const char* name, const char* spec_text, int32_t entry) {
-  stack::Mark mark;
-  define(name, *push_spec(spec_text), entry);
 }
 
 }  // namespace vyn::routine

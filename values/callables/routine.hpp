@@ -10,9 +10,7 @@
 // (-1 for every routine made at start-up) leaves the result slot to the body.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <iterator>
 
 #include "core/cell.hpp"
 
@@ -41,24 +39,12 @@ using Body = void (*)(Invocation&);
 
 // Registers a body and answers its entry index, from 1.
 int32_t register_body(Body body);
-// The entry index of each body of a table of definitions (entries with a `body`), registered on
-// the table's first use in the process.
-template <const auto& Definitions>
-const int32_t* entries_of() {
-  static const auto table = [] {
-    std::array<int32_t, std::size(Definitions)> at{};
-    for (size_t i = 0; i < at.size(); ++i) at[i] = register_body(Definitions[i].body);
-    return at;
-  }();
-  return table.data();
-}
 // The body of an entry index, or nullptr.
 Body body(int32_t entry);
 // How many bodies are registered.
 int32_t body_count();
 
-// Making a routine! from its spec text and C++ body, and binding its word, for start-up and for
-// the datatypes and layers that bring routines of their own.
+// Routines are made from spec text and a C++ body by the catalogs (routine_catalog.hpp).
 
 // Pushes the block that spec text scans to.
 Cell* push_spec(const char* spec_text);
@@ -67,12 +53,6 @@ Cell* push_spec(const char* spec_text);
 // every scan instead, to write them.
 inline Cell* (*push_prescanned)(const char* spec_text) = nullptr;
 inline void (*on_spec_scanned)(const char* spec_text, const Cell& spec) = nullptr;
-// Makes a routine! from its spec block (which must be rooted; routines may share one) and body
-// entry, and binds the global word to it. The body stores the result itself, whatever the spec's
-// return type.
-void define(const char* name, const Cell& spec, int32_t entry);
-void define(const char* name, const char* spec_text, int32_t entry);
-
 // The cell of argument k on the value stack. The caller hands an integer!, logic! or float!
 // argument over as a machine value whatever the spec says, so bodies taking any-type! read the
 // cells instead.

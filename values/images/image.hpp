@@ -59,9 +59,5 @@ Cell* decode(Cell* data);
 Cell* encode(Cell* img, int format);
 
 void install();
-// Binds the routines the image codec objects call.
-void define_codec_routines();
-// Registers their bodies only, in the same order.
-void register_codec_bodies();
 
 }  // namespace vyn::image

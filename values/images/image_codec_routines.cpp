@@ -2,13 +2,13 @@
 // routines through which the image codec objects of system/codecs reach them.
 #include <string>
 
-#include "values/callables/routine.hpp"
 #include "core/error.hpp"
 #include "core/stack.hpp"
 #include "platform/files.hpp"
 #include "platform/image_codec.hpp"
 #include "values/series/binary.hpp"
 #include "values/images/image.hpp"
+#include "values/routines.hpp"
 #include "values/text/url.hpp"
 
 namespace vyn::image {
@@ -51,60 +51,33 @@ Cell* encode(Cell* img, int format) {
   return binary::push_bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
 }
 
-namespace {
-
-using routine::Invocation;
-
-void decode_body(Invocation& inv) {
-  Cell* data = routine::arg_cell(inv, 0);
-  if (!data->is(Type::binary) && !data->is(Type::file)) fire(Err::script_invalid_arg, {*data});
-  *inv.result = *decode(data);
-}
-
-// One encoder per format: a codec's encode is a routine of its own, the format fixed in its body.
-template <int Format>
-void encode_body(Invocation& inv) {
-  Cell* img = routine::arg_cell(inv, 0);
-  if (!img->is(Type::image)) fire(Err::script_invalid_arg, {*img});
-  *inv.result = *encode(img, Format);
-}
-
-}  // namespace
+}  // namespace vyn::image
 
 // image-decode* and image-encode-<format>*, from which the image codec objects take their decode
 // and encode; the base library unsets the words once the codecs hold the routines.
+namespace vyn::routines {
 namespace {
 
-struct CodecEntries {
-  int32_t decode;
-  int32_t encode[5];
-};
-
-const CodecEntries& codec_entries() {
-  static const CodecEntries entries = {
-      routine::register_body(decode_body),
-      {routine::register_body(encode_body<imaging::bmp>), routine::register_body(encode_body<imaging::png>),
-       routine::register_body(encode_body<imaging::gif>), routine::register_body(encode_body<imaging::jpeg>),
-       routine::register_body(encode_body<imaging::tiff>)},
-  };
-  return entries;
+// One encoder per format: a codec's encode is a routine of its own, the format fixed in its body.
+template <int Format>
+void encode_as(Invocation& inv) {
+  Cell* img = arg_cell(inv, 0);
+  if (!img->is(Type::image)) fire(Err::script_invalid_arg, {*img});
+  *inv.result = *image::encode(img, Format);
 }
 
 }  // namespace
 
-void register_codec_bodies() { (void)codec_entries(); }
-
-void define_codec_routines() {
-  const int32_t decode_entry = codec_entries().decode;
-  const int32_t* encode_entries = codec_entries().encode;
-  static const char* const names[] = {"image-encode-bmp*", "image-encode-png*", "image-encode-gif*",
-                                      "image-encode-jpeg*", "image-encode-tiff*"};
-  routine::define("image-decode*", R"~("Decodes an image file or its bytes; none for bytes of no known format"
-      data [any-type!] return: [image! none!])~", decode_entry);
-  stack::Mark mark;
-  Cell* spec = routine::push_spec(R"~("Encodes an image in the codec's file format"
-      img [image!] where [any-type!] return: [binary!])~");
-  for (int f = imaging::bmp; f <= imaging::tiff; ++f) routine::define(names[f], *spec, encode_entries[f]);
+void image_decode(Invocation& inv) {
+  Cell* data = arg_cell(inv, 0);
+  if (!data->is(Type::binary) && !data->is(Type::file)) fire(Err::script_invalid_arg, {*data});
+  *inv.result = *image::decode(data);
 }
 
-}  // namespace vyn::image
+void image_encode_bmp(Invocation& inv) { encode_as<imaging::bmp>(inv); }
+void image_encode_png(Invocation& inv) { encode_as<imaging::png>(inv); }
+void image_encode_gif(Invocation& inv) { encode_as<imaging::gif>(inv); }
+void image_encode_jpeg(Invocation& inv) { encode_as<imaging::jpeg>(inv); }
+void image_encode_tiff(Invocation& inv) { encode_as<imaging::tiff>(inv); }
+
+}  // namespace vyn::routines

@@ -8,6 +8,7 @@
 #include "core/stack.hpp"
 #include "values/numbers/points/pair.hpp"
 #include "values/registry.hpp"
+#include "values/routines.hpp"
 #include "values/series/block.hpp"
 #include "values/series/blocks/path.hpp"
 #include "values/text/string_storage.hpp"
@@ -185,17 +186,22 @@ bool block_holds(const Cell& b, const Cell& flag) {
 }
 
 }  // namespace
+}  // namespace vyn::event
 
-// Neither test allocates, so the argument cells can be read in place.
-void find_flag_q(routine::Invocation& inv) {
+namespace vyn::routines {
+
+// Whether a word facet is the flag, or a block facet holds it. Neither test allocates, so the
+// argument cells can be read in place.
+void find_flag_q(Invocation& inv) {
   const Cell& facet = inv.result[0];
   const Cell& flag = inv.result[1];
-  bool found = facet.is(Type::word) ? same_symbol(facet, flag)
-               : facet.is(Type::block) ? block_holds(facet, flag)
+  bool found = facet.is(Type::word) ? event::same_symbol(facet, flag)
+               : facet.is(Type::block) ? event::block_holds(facet, flag)
                                        : false;
   *inv.result = make_logic(found);
 }
 
-void send_event_os(routine::Invocation& inv) { *inv.result = make_logic(false); }
+// Hands an event to the back end; this one takes none.
+void send_event_os(Invocation& inv) { *inv.result = make_logic(false); }
 
-}  // namespace vyn::event
+}  // namespace vyn::routines

@@ -1,16 +1,15 @@
-// view/tui/platform_routines.cpp: the routines of system/view/platform. Start-up makes each one
-// from its spec text when boot/base asks `_gui-routine` for it by name, so the platform object
-// holds them as routine! values without global words of their own.
-#include "view/tui/platform_routines.hpp"
+// view/tui/platform_routines.cpp: the routines of system/view/platform (their rows are
+// view/tui/platform_routines.def). Start-up makes each one from its spec text when boot/base asks
+// `_gui-routine` for it by name, so the platform object holds them as routine! values without
+// global words of their own.
+#include "view/tui/routines.hpp"
 
-#include "values/callables/routine.hpp"
 #include "core/error.hpp"
 #include "values/frames.hpp"
 #include "eval/interp.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/objects/context.hpp"
-#include "values/callables/function.hpp"
 #include "values/ports/handle.hpp"
 #include "values/objects/ownership.hpp"
 #include "values/numbers/points/point.hpp"
@@ -29,6 +28,10 @@ namespace vyn::tui {
 namespace {
 
 using routine::Invocation;
+
+#define VYN_ROUTINE VYN_ROUTINE_DECLARE
+#include "view/tui/platform_routines.def"
+#undef VYN_ROUTINE
 
 Cell* arg(const Invocation& inv, int k) { return inv.result + k; }
 void answer_none(Invocation& inv) { *inv.result = make_none(); }
@@ -188,66 +191,27 @@ void answer_false(Invocation& inv) { *inv.result = make_logic(false); }
 
 void draw_face(Invocation& inv) { answer_none(inv); }  // the terminal has no device context
 
-struct Definition {
-  const char* name;
-  const char* spec;
-  routine::Body body;
+constexpr routine::Row rows[] = {
+#define VYN_ROUTINE VYN_ROUTINE_ROW
+#include "view/tui/platform_routines.def"
+#undef VYN_ROUTINE
 };
-
-// clang-format off
-const Definition definitions[] = {
-    {"make-null-handle", "", make_null_handle},
-    {"fetch-all-screens", "", answer_none},
-    {"get-screen-size", "id [integer!]", get_screen_size},
-    {"size-text", "face [object!] value [any-type!]", size_text},
-    {"on-change-facet", "owner [object!] word [any-word!] value [any-type!] action [word!] "
-        "new [any-type!] index [integer!] part [integer!]", on_change_facet},
-    {"update-text", "face [object!]", answer_none},
-    {"update-font", "font [object!] flags [integer!]", update_font},
-    {"update-para", "face [object!] flags [integer!]", update_para},
-    {"destroy-view", "face [object!] empty? [logic!]", destroy_view_body},
-    {"detach-image", "img [image!]", detach_image},
-    {"update-view", "face [any-type!]", update_view_body},
-    {"refresh-window", "h [handle!]", refresh_window},
-    {"redraw", "face [object!]", redraw},
-    {"show-window", "id [handle!]", show_window_body},
-    {"make-view", "face [object!] parent [handle!]", make_view_body},
-    {"draw-image", "image [image!] cmds [block!]", draw_image},
-    {"draw-face", "face [object!] cmds [block!]", draw_face},
-    {"do-event-loop", "no-wait? [logic!]", do_event_loop},
-    {"exit-event-loop", "", exit_event_loop},
-    {"request-font", "font [object!] selected [any-type!] mono? [logic!]", request_font},
-    {"request-file", "title [any-type!] name [any-type!] filter [any-type!] save? [logic!] "
-        "multi? [logic!]", request_file},
-    {"request-dir", "title [any-type!] dir [any-type!] filter [any-type!] keep? [logic!] "
-        "multi? [logic!]", request_dir},
-    {"text-box-metrics", "box [object!] arg0 [any-type!] type [integer!]", text_box_metrics},
-    {"update-scroller", "scroller [object!] flags [integer!]", answer_none},
-    {"set-dark-mode", "face [object!] dark? [logic!]", answer_none},
-    {"support-dark-mode?", "return: [logic!]", answer_false},
-    {"toggle-GPU", "", answer_none},
-};
-// clang-format on
-constexpr int definition_count = sizeof(definitions) / sizeof(definitions[0]);
-
-const int32_t* entries() { return routine::entries_of<definitions>(); }
 
 }  // namespace
 
+const routine::Catalog platform_catalog = routine::catalog_of<rows>();
+
+// The routine is made anew at each call: each platform object holds its own.
 void platform_routine(Invocation& inv) {
   Cell name = *arg(inv, 0);
-  for (int i = 0; i < definition_count; ++i) {
-    if (!word_spelled(name, definitions[i].name)) continue;
+  for (size_t i = 0; i < platform_catalog.count; ++i) {
+    if (!word_spelled(name, rows[i].word)) continue;
     stack::Mark mark;
-    Cell* spec = routine::push_spec(definitions[i].spec);
-    function::routine_push(*spec, make_none(), entries()[i], -1, false);
-    *inv.result = *stack::last_value();
+    *inv.result = *routine::push_routine(platform_catalog, static_cast<int>(i));
     return;
   }
   fire(Err::script_invalid_arg, {name});
 }
-
-void register_platform_routines() { (void)entries(); }
 
 void gui_init_body(Invocation& inv) {
   gui_init(*arg(inv, 0));

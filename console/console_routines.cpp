@@ -1,37 +1,44 @@
-// boot/routines_console.cpp: the routines the language calls into the terminal layer: the line
-// and history an edit works on, the edit itself (or one line of redirected input), and standard
-// input's lines and bytes for scripts.
+// console/console_routines.cpp: the routines the language calls into the terminal layer: the line
+// and history an edit works on, the edit itself (or one line of redirected input), standard
+// input's lines and bytes for scripts, and standard output written as it is.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "boot/routine_bodies.hpp"
 #include "console/line_editor.hpp"
+#include "console/routines.hpp"
 #include "core/error.hpp"
 #include "core/gc.hpp"
 #include "core/roots.hpp"
 #include "core/series.hpp"
-#include "eval/exits.hpp"
-#include "values/frames.hpp"
-#include "eval/interp.hpp"
 #include "core/stack.hpp"
+#include "core/text/file_names.hpp"
+#include "core/text/unicode.hpp"
+#include "eval/exits.hpp"
+#include "eval/front_ends.hpp"
+#include "eval/interp.hpp"
+#include "platform/console_out.hpp"
 #include "platform/signals.hpp"
 #include "platform/terminal.hpp"
-#include "values/series/block.hpp"
+#include "values/frames.hpp"
+#include "values/numbers/points/pair.hpp"
 #include "values/objects/context.hpp"
 #include "values/objects/object.hpp"
-#include "values/numbers/points/pair.hpp"
-#include "values/text/string_storage.hpp"
-#include "values/words/symbol.hpp"
-#include "values/text/url.hpp"
-#include "values/words/word.hpp"
 #include "values/predefined.hpp"
+#include "values/series/block.hpp"
+#include "values/text/string_storage.hpp"
+#include "values/text/url.hpp"
+#include "values/words/symbol.hpp"
+#include "values/words/word.hpp"
 
 namespace vyn::natives {
 bool last_lf();  // print and prin keep it: whether the last text they wrote ended its line
 }  // namespace vyn::natives
 
-namespace vyn::boot::bodies {
+namespace vyn::routines {
 namespace {
 
 // Where the prompt starts: the terminal is asked only when the last text printed did not end its
@@ -190,7 +197,58 @@ void edit_on_terminal(const Cell& prompt, bool hidden) {
   if (end == editor::End::enter) add_to_history(line, entries, hidden);
 }
 
+// A string's bytes for standard output: UTF-8, with a name's undecodable byte as that byte, as
+// print writes it.
+std::string stream_bytes(const Cell& str) {
+  std::string out;
+  int32_t n = string::length(str);
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t cp = string::char_at(series_node(str), static_cast<uint32_t>(series_head(str) + i));
+    if (file_names::escaped_byte_q(cp))
+      out.push_back(static_cast<char>(cp - file_names::escape_base));
+    else
+      unicode::append_utf8(out, cp);
+  }
+  return out;
+}
+
+// The bytes write-stdout sends: a string! as print writes it, a binary! as it is, anything else
+// molded.
+std::string bytes_of(Cell* value) {
+  if (value->is(Type::string)) return stream_bytes(*value);
+  if (value->is(Type::binary)) {
+    SeriesBuffer* b = buffer_of(series_node(*value));
+    uint32_t head = static_cast<uint32_t>(std::max(series_head(*value), 0));
+    if (head >= b->tail) return {};
+    return std::string(reinterpret_cast<char*>(b->data()) + head, b->tail - head);
+  }
+  stack::Mark mark;
+  Cell* v = stack::push(*value);
+  Cell* molded = string::make_at(stack::push_unset(), 16);
+  actions::mold_direct(v, molded, MoldOptions{}, nullptr, 0x7FFFFFFF);
+  return stream_bytes(*molded);
+}
+
+void write_all(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return os::output_failed(n < 0 ? errno : EIO);
+    done += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
+
+void last_lf_q(Invocation& inv) { *inv.result = make_logic(natives::last_lf()); }
+
+// Without a return type, the result slot keeps the argument.
+void write_stdout(Invocation& inv) {
+  std::string bytes = bytes_of(arg_cell(inv, 0));
+  os::flush();
+  write_all(bytes);
+}
 
 // The cells are kept (and marked) from here until the edit that uses them ends.
 void set_buffer_history(Invocation& inv) {
@@ -272,4 +330,4 @@ void read_stdin(Invocation& inv) {
   buffer_of(node)->tail += static_cast<uint32_t>(got);
 }
 
-}  // namespace vyn::boot::bodies
+}  // namespace vyn::routines

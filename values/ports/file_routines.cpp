@@ -1,10 +1,11 @@
-// boot/routines_files.cpp: the routines over the process's current directory, directories, file
-// existence, the locks that guard a file's rewriting and the description of the operating system.
+// values/ports/file_routines.cpp: the routines over the process's current directory, directories,
+// file existence, the locks that guard a file's rewriting and the description of the operating
+// system.
 #include <algorithm>
 #include <map>
 #include <string>
 
-#include "boot/routine_bodies.hpp"
+#include "values/routines.hpp"
 #include "core/error.hpp"
 #include "core/series.hpp"
 #include "core/text/unicode.hpp"
@@ -21,7 +22,7 @@
 #include "values/words/word.hpp"
 #include "values/predefined.hpp"
 
-namespace vyn::boot::bodies {
+namespace vyn::routines {
 namespace {
 
 // The file's path for the system; false when its text names no path (a NUL among others).
@@ -45,6 +46,15 @@ void add_field(Cell* obj, const char* name) {
   stack::pop(1);
 }
 
+// The bytes of a binary! from its head, or of a string! as UTF-8.
+std::string bytes_from_head(const Cell& data) {
+  if (data.is(Type::string)) return url::utf8_of(data, -1);
+  SeriesBuffer* b = buffer_of(series_node(data));
+  uint32_t head = static_cast<uint32_t>(std::max(series_head(data), 0));
+  if (head >= b->tail) return {};
+  return std::string(reinterpret_cast<char*>(b->data()) + head, b->tail - head);
+}
+
 }  // namespace
 
 void get_current_dir(Invocation& inv) {
@@ -62,15 +72,6 @@ void create_dir(Invocation& inv) {
   std::string path;
   if (!local_path(*arg_cell(inv, 0), path) || !os::create_dir(path))
     fire(Err::access_no_create, {*arg_cell(inv, 0)});
-}
-
-// The bytes of a binary! from its head, or of a string! as UTF-8.
-std::string bytes_from_head(const Cell& data) {
-  if (data.is(Type::string)) return url::utf8_of(data, -1);
-  SeriesBuffer* b = buffer_of(series_node(data));
-  uint32_t head = static_cast<uint32_t>(std::max(series_head(data), 0));
-  if (head >= b->tail) return {};
-  return std::string(reinterpret_cast<char*>(b->data()) + head, b->tail - head);
 }
 
 void write_safely(Invocation& inv) {
@@ -137,4 +138,4 @@ void os_info(Invocation& inv) {
   *inv.result = *obj;
 }
 
-}  // namespace vyn::boot::bodies
+}  // namespace vyn::routines

@@ -1,16 +1,36 @@
-// boot/routines_tools.cpp: the routines the tracing tools need beside the language: switching the
-// interpreter's event reporting and reading a line of standard input for the debugger's prompt.
+// library/tools_routines.cpp: the routines the tracing tools need beside the language: the value
+// stack and the call frames, switching the interpreter's event reporting, and reading a line of
+// standard input for the debugger's prompt.
 #include <cstdio>
 #include <string>
 
-#include "boot/routine_bodies.hpp"
 #include "core/text/unicode.hpp"
 #include "core/stack.hpp"
 #include "eval/trace.hpp"
+#include "values/frames.hpp"
+#include "library/routines.hpp"
 #include "platform/console_out.hpp"
 #include "values/text/string_storage.hpp"
 
-namespace vyn::boot::bodies {
+namespace vyn::routines {
+
+void stack_size_q(Invocation& inv) { *inv.result = make_integer(stack::depth()); }
+
+void frame_index_q(Invocation& inv) {
+  *inv.result = make_integer(static_cast<int32_t>(stack::index_of(stack::arguments())));
+}
+
+void pick_stack(Invocation& inv) {
+  int32_t idx = inv.args[0].i;
+  *inv.result = idx >= 1 && idx < stack::depth() ? *stack::at_index(static_cast<uint32_t>(idx - 1))
+                                                  : make_none();
+}
+
+void collect_calls(Invocation& inv) {
+  stack::collect_calls(*arg_cell(inv, 0));
+}
+
+void tracing_q(Invocation& inv) { *inv.result = make_logic(trace::active); }
 
 // Reporting can be switched on only while a tracer is installed.
 void set_tracing(Invocation& inv) {
@@ -40,4 +60,4 @@ void read_stdin_line(Invocation& inv) {
                                            static_cast<uint32_t>(line.size()));
 }
 
-}  // namespace vyn::boot::bodies
+}  // namespace vyn::routines

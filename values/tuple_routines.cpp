@@ -1,15 +1,15 @@
-// boot/routines_tuples.cpp: tuples made from integers (colours and addresses), and the count of
+// values/tuple_routines.cpp: tuples made from integers (colours and addresses), and the count of
 // UTF-8 characters between two positions of a binary.
 #include <algorithm>
 
-#include "boot/routine_bodies.hpp"
+#include "values/routines.hpp"
 #include "core/error.hpp"
 #include "core/series.hpp"
 #include "core/text/unicode.hpp"
 #include "values/series/series.hpp"
 #include "values/numbers/tuple.hpp"
 
-namespace vyn::boot::bodies {
+namespace vyn::routines {
 namespace {
 
 // The first negative component is refused with its value.
@@ -57,4 +57,4 @@ void count_chars(Invocation& inv) {
   *inv.result = make_integer(count);
 }
 
-}  // namespace vyn::boot::bodies
+}  // namespace vyn::routines

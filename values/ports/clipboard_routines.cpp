@@ -1,9 +1,9 @@
-// boot/routines_clipboard.cpp: read-clipboard and write-clipboard, between language values and
+// values/ports/clipboard_routines.cpp: read-clipboard and write-clipboard, between language values and
 // the clipboard layer: strings as UTF-8, blocks of files as local paths, images through PNG.
 #include <string>
 #include <vector>
 
-#include "boot/routine_bodies.hpp"
+#include "values/routines.hpp"
 #include "core/error.hpp"
 #include "core/stack.hpp"
 #include "platform/clipboard.hpp"
@@ -14,7 +14,7 @@
 #include "values/text/string_storage.hpp"
 #include "values/text/url.hpp"
 
-namespace vyn::boot::bodies {
+namespace vyn::routines {
 namespace {
 
 // A new stack string! of text that may hold bytes that are no UTF-8 (each becomes U+FFFD).
@@ -93,4 +93,4 @@ void write_clipboard(Invocation& inv) {
   *inv.result = make_logic(done);
 }
 
-}  // namespace vyn::boot::bodies
+}  // namespace vyn::routines

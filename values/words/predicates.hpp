@@ -1,0 +1,15 @@
+// values/words/predicates.hpp: the type predicates (bitset? .. event?, any-list? .. planar?), a
+// routine catalog made from values/words/predicates.def.
+#pragma once
+
+#include "values/callables/routine_catalog.hpp"
+
+namespace vyn::predicates {
+
+extern const routine::Catalog catalog;
+
+// Notes the symbols of the typeset words the typeset predicates read; every start-up calls it
+// once the typeset words exist.
+void note_typeset_symbols();
+
+}  // namespace vyn::predicates
