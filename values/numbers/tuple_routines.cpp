@@ -1,4 +1,4 @@
-// values/tuple_routines.cpp: tuples made from integers (colours and addresses), and the count of
+// values/numbers/tuple_routines.cpp: tuples made from integers (colours and addresses), and the count of
 // UTF-8 characters between two positions of a binary.
 #include <algorithm>
 
