@@ -76,7 +76,7 @@ void update_para(Invocation& inv) {
   if (word::any_word_q(facet_of(face, facet::type).type()) && state.is(Type::block) &&
       block_length(state) >= 2) {
     Cell* flags = block::vs_head_to_write(state) + 1;
-    if (flags->is(Type::integer)) flags->set_int_value(flags->int_value() | 0x40000);
+    if (flags->is(Type::integer)) flags->set_int_value(flags->int_value() | changed_bit(facet::para));
   }
   answer_none(inv);
 }
@@ -103,7 +103,7 @@ void update_view_body(Invocation& inv) {
     }
   } else if (value.is(Type::object)) {
     Cell type = facet_of(value, facet::type);
-    if (!(word::any_word_q(type.type()) && word_spelled(type, "screen"))) update_view(value);
+    if (!word_is(type, ViewWord::screen)) update_view(value);
   } else {
     fire(Err::script_invalid_type, {type_of(value)});
   }
@@ -180,7 +180,7 @@ void request_dir(Invocation& inv) { call_helper(inv, "request-dir"); }
 void text_box_metrics(Invocation& inv) {
   Cell box = *arg(inv, 0);
   Cell type = facet_of(box, facet::type);
-  if (!(word::any_word_q(type.type()) && word_spelled(type, "rich-text")))
+  if (!word_is(type, ViewWord::rich_text))
     fire(Err::script_face_type, {type});
   if (!facet_of(box, facet::text).is(Type::string)) return answer_none(inv);
   Cell* answer = draw::text_box_metrics(box, *arg(inv, 1), inv.args[2].i);
