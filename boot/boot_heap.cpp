@@ -57,6 +57,9 @@ bool replay(void (*restore_outside)()) {
                                 image::heap_extra(), attached))
       return false;
   } catch (const Raised&) {
+    // memory refused while the buffers were placed is start-up running out of memory, which the
+    // entry point reports as such; anything else is a recording this program cannot take
+    if (pending_error().id == Err::internal_no_memory) throw;
     does_not_fit("its buffers");
   }
   Outside o{};

@@ -44,14 +44,21 @@ r = subprocess.run([vyn, "raise.vyn", "access-violation"], cwd=here, stdin=subpr
                    env={k: v for k, v in os.environ.items() if k != "VYN_TEST_FAULTS"})
 check("hidden", r.returncode != 1 and b"Runtime Error" not in r.stdout, repr(r.stdout))
 
-# Out of memory while starting: code 94 on standard output.
-def small_address_space():
-    resource.setrlimit(resource.RLIMIT_AS, (20000 * 1024, 20000 * 1024))
-r = subprocess.run([vyn, "raise.vyn", "x"], cwd=here, stdin=subprocess.DEVNULL, capture_output=True,
-                   timeout=60, preexec_fn=small_address_space)
+# Out of memory while starting: code 94 on standard output. What start-up needs depends on the
+# build, so the address space is narrowed step by step until start-up fails; the first failure
+# must be this report (not, say, a boot heap said not to fit), before the loader itself fails.
+def start_within(kb):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (kb * 1024, kb * 1024))
+    return subprocess.run([vyn, "raise.vyn", "x"], cwd=here, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=60, preexec_fn=limit)
+for kb in range(40000, 4000, -500):
+    r = start_within(kb)
+    if r.returncode != 254:  # the script ran and raised on its argument
+        break
 check("out-of-memory", r.returncode == 94 and
       re.fullmatch(report(94, "out of memory"), r.stdout.decode()) is not None,
-      "status %d, output %r, errors %r" % (r.returncode, r.stdout, r.stderr[:200]))
+      "at %d KB: status %d, output %r, errors %r" % (kb, r.returncode, r.stdout, r.stderr[:200]))
 
 # On a terminal, under a text UI that took it (raw mode, hidden cursor, mouse reporting): the
 # fault comes from a timer's actor while the event loop runs.
