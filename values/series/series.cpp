@@ -293,14 +293,16 @@ Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types) {
   } else if (part) {
     count = part_count(*value, *part);
     if (count < 0) {
-      start += count;
-      count = -count;
-      if (start < 0) {
+      // back from start: to the head at most (the lowest integer has no positive count)
+      if (count < -start) {
         count = series_head(*value);
         start = 0;
+      } else {
+        start += count;
+        count = -count;
       }
     }
-    if (start + count > total) count = total - start;
+    if (count > total - start) count = total - start;
   }
   if (result != value) *result = make_unset();
   return copy_range(*value, start, count, result, with_room);
