@@ -64,6 +64,15 @@ void attach(Widget* w) {
 
 }  // namespace
 
+namespace {
+
+// A face may give any float as an offset or a size; the widget keeps it within a million cells
+// either way (not a number is 0), so that sums of them and their whole cells stay integers.
+constexpr float farthest = 1e6f;
+float within_reach(float v) { return v != v ? 0.0f : std::clamp(v, -farthest, farthest); }
+
+}  // namespace
+
 void read_offset(Widget* w) {
   Cell* slot = facet_slot(w->face, facet::offset);
   float x = 0, y = 0;
@@ -71,6 +80,7 @@ void read_offset(Widget* w) {
     pair_to_point(*slot);
     xy_of(*slot, x, y);
   }
+  x = within_reach(x), y = within_reach(y);
   float width = w->x2 - w->x1, height = w->y2 - w->y1;
   w->x1 = x, w->y1 = y, w->x2 = x + width, w->y2 = y + height;
 }
@@ -79,6 +89,7 @@ void read_size(Widget* w) {
   float sx = 0, sy = 0;
   Cell size = facet_of(w->face, facet::size);
   xy_of(size, sx, sy);
+  sx = within_reach(sx), sy = within_reach(sy);
   if (size.is(Type::pair)) w->flags |= wflag::integer_size;
   else w->flags &= ~wflag::integer_size;
   w->x2 = w->x1 + sx, w->y2 = w->y1 + sy;

@@ -109,6 +109,19 @@ TEST_F(TuiWidgets, WindowAndGeometry) {
   absolute_position(inner, x, y);
   EXPECT_EQ(x, 5);
   EXPECT_EQ(y, 2);
+  // any float a face gives stays within reach: whole cells, no overflow, not a number as 0
+  Widget* far = make("far", "type: 'text offset: make point2D! [1e30 -1e30] size: make point2D! [1e30 1e30]", panel);
+  int width, height;
+  widget_size(far, width, height);
+  absolute_position(far, x, y);
+  EXPECT_EQ(x, 1000002);
+  EXPECT_EQ(y, -999999);
+  EXPECT_EQ(width, 1000000);
+  EXPECT_EQ(height, 1000000);
+  Widget* odd = make("odd", "type: 'text offset: as-point2D 0.0 / 0.0 1.0 size: 2x1", panel);
+  absolute_position(odd, x, y);
+  EXPECT_EQ(x, 2);
+  EXPECT_EQ(y, 2);
 }
 
 TEST_F(TuiWidgets, Timers) {
