@@ -276,8 +276,10 @@ Key keyword(const Cell& word) {
 
 Key remember_keyword(Parser& p, const Cell& word) {
   uint32_t sym = word::symbol(word);
+  Parser::Known* set = p.known[Parser::known_set(sym)];
   Key k = keyword(word);
-  p.known[sym & 15] = {sym, static_cast<uint8_t>(k)};
+  set[1] = set[0];
+  set[0] = {sym, static_cast<uint8_t>(k)};
   return k;
 }
 

@@ -49,15 +49,19 @@ struct Parser {
   Kind kind = Kind::items;      // of the current input; into changes it
   bool tracing = false;         // callback is a function: every step tells it
   uintptr_t stack_limit = 0;    // machine stack addresses below it are too deep (see grow)
-  // Words met in the rules, by their symbol's low bits: the symbol and its keyword (none_word
-  // for any other word). A symbol's canonical spelling never changes, so one look-up per word and
-  // parse call suffices. An empty slot holds a symbol no word has (and were one to have it, the
-  // slot's answer, none_word, is still what a symbol interned after the keywords answers).
+  // Words met in the rules, by their symbol's low bits, two to a set (the one found last
+  // first): the symbol and its keyword (none_word for any other word). A symbol's canonical spelling never
+  // changes, so one look-up per word and parse call suffices; two words of one rule whose symbols
+  // share their low bits, met in turn, stay known together. An empty slot holds a symbol no word
+  // has (and were one to have it, the slot's answer, none_word, is still what a symbol interned
+  // after the keywords answers).
   struct Known {
     uint32_t symbol = ~0u;
     uint8_t key = 0;
   };
-  Known known[16];
+  static constexpr uint32_t known_sets = 16;
+  Known known[known_sets][2];
+  static uint32_t known_set(uint32_t symbol) { return symbol % known_sets; }
 
   int32_t index() const { return series_head(*input); }
   void set_index(int32_t i) { set_series_head(*input, i); }
@@ -88,8 +92,9 @@ bool is_word(const Cell& v, Key k);
 Key remember_keyword(Parser& p, const Cell& word);
 inline Key keyword(Parser& p, const Cell& word) {
   uint32_t sym = word::symbol(word);
-  const Parser::Known& slot = p.known[sym & 15];
-  if (slot.symbol == sym) return static_cast<Key>(slot.key);
+  const Parser::Known* set = p.known[Parser::known_set(sym)];
+  if (set[0].symbol == sym) [[likely]] return static_cast<Key>(set[0].key);
+  if (set[1].symbol == sym) return static_cast<Key>(set[1].key);
   return remember_keyword(p, word);
 }
 inline bool is_word(Parser& p, const Cell& v, Key k) { return v.is(Type::word) && keyword(p, v) == k; }
