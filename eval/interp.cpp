@@ -46,6 +46,19 @@ void mark_code(void*) {
 
 const Cell* at(const Cell& code, int32_t i) { return block::cells(code) + i; }
 
+// A store into a word or a path's target, which runs an object's on-change* handler: an exit
+// started in that handler's C++ that could not answer a status arrives as an Exit, its frames
+// already cut to its target, and goes on from here as the store's status, so the loop, catch or
+// function it reaches takes it as it takes a break written in the block.
+template <class Store>
+[[gnu::always_inline]] inline Flow exit_as_status(Store store) {
+  try {
+    return store();
+  } catch (const Exit& e) {
+    return e.code;
+  }
+}
+
 }  // namespace
 
 // A word whose value cannot be an expression's result.
@@ -64,11 +77,7 @@ namespace {
   if (f != Flow::normal) return f;
   if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, *stack::last_value(), sp);
   int32_t path_pos = 0;
-  try {  // an exit from the owner's on-change*, as for a set-word (store_from_arg)
-    f = eval_path_at(sp, make_none(), path_pos, 0, PathUse::set, false);
-  } catch (const Exit& e) {
-    return e.code;
-  }
+  f = exit_as_status([&] { return eval_path_at(sp, make_none(), path_pos, 0, PathUse::set, false); });
   if (f != Flow::normal) return f;
   if (push) stack::unwind(); else stack::unwind_last();
   return Flow::normal;
@@ -255,17 +264,12 @@ namespace {
   return true;
 }
 
-// The store of a set-word whose value is pushed after it. A word of an object runs its on-change*
-// handler, from which an exit started in C++ that could not answer a status arrives as an Exit,
-// its frames already cut to its target: it goes on from here as the set-word's status, so the
-// loop, catch or function it reaches takes it as it takes a break written in the block.
+// The store of a set-word whose value is pushed after it (exit_as_status).
 [[gnu::always_inline]] inline Flow store_from_arg() {
-  try {
+  return exit_as_status([] {
     word::set_from_arg();  // an unset! value raises script/need-value there
-  } catch (const Exit& e) {
-    return e.code;
-  }
-  return Flow::normal;
+    return Flow::normal;
+  });
 }
 
 // A set-word's last steps, its value pushed after it: the store and the frame's end. What the
@@ -332,16 +336,11 @@ namespace {
     }
   }
   stack::mark_interp_native(&sw);
-  Cell* frame = stack::push(sw);
+  stack::push(sw);
   if (trace::active) [[unlikely]] trace::fire(trace::push, code, position - 1, sw, make_none());
   if (position >= end) fire(Err::script_need_value, {sw});
   Flow f = expression(code, position, end, false, true, false);
-  if (f != Flow::normal) return f;
-  if (trace::active) [[unlikely]] trace::fire(trace::set, code, position, frame[1], sw);
-  f = store_from_arg();
-  if (f != Flow::normal) return f;
-  if (push) stack::unwind(); else stack::unwind_last();
-  return Flow::normal;
+  return f == Flow::normal ? store_set(sw, code, position, push) : f;
 }
 
 Flow eval_expression(Cell code, int32_t& position, int32_t end, uint32_t flags) {
