@@ -144,6 +144,12 @@ uint32_t find(NodeId table, const uint8_t* bytes, uint32_t length, bool fold_onl
   return static_cast<uint32_t>(index) + 1;
 }
 
+uint32_t find_canonical(NodeId table, const uint8_t* bytes, uint32_t length) {
+  std::string name(reinterpret_cast<const char*>(bytes), length);
+  Found found = search(table, spelling_hash(bytes, length), name, true);
+  return found.variant ? resolve(found.variant) : 0;
+}
+
 int32_t find_id(NodeId table, uint32_t id, bool fold, NodeId context, int32_t* out_index) {
   // resolve's steps with the symbol entries read once: nothing here allocates until the probe ends
   SeriesBuffer* entries_buffer = buffer_of(hashtable::record(symbol::table())->values);

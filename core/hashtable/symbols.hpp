@@ -19,6 +19,10 @@ uint32_t resolve(uint32_t id);
 // entry's id (-1 otherwise). May allocate; the bytes may lie in a buffer that moves.
 uint32_t find(NodeId table, const uint8_t* bytes, uint32_t length, bool fold_only);
 
+// The canonical id of the symbols spelled as the name with ASCII letter case folded, or 0 when
+// none is. Never allocates.
+uint32_t find_canonical(NodeId table, const uint8_t* bytes, uint32_t length);
+
 // The index of the symbol in a word table (by canonical id with fold), or -1. With a context node
 // an absent symbol is added as a word! bound to it at the next index, which goes to *out_index
 // (the answer stays -1). May allocate when it adds.

@@ -73,6 +73,11 @@ void init(int32_t n) {
 uint32_t make(std::string_view utf8) { return intern(utf8, false); }
 uint32_t make_alt(std::string_view utf8) { return intern(utf8, true); }
 
+uint32_t find_canonical(std::string_view utf8) {
+  return vyn::symbol::find_canonical(table(), reinterpret_cast<const uint8_t*>(utf8.data()),
+                                     static_cast<uint32_t>(utf8.size()));
+}
+
 uint32_t make_from_string(const Cell& str) {
   Cell copy = str;
   int32_t length = 0;

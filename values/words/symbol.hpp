@@ -21,6 +21,9 @@ uint32_t make(std::string_view utf8);
 inline uint32_t make_from_buffer(const uint8_t* bytes, uint32_t n) {
   return make(std::string_view(reinterpret_cast<const char*>(bytes), n));
 }
+// The canonical id of a spelling (ASCII letter case folded), or 0 when no symbol is spelled so.
+// Never allocates.
+uint32_t find_canonical(std::string_view utf8);
 // Interns with ASCII case folded only: any case variant present answers its id.
 uint32_t make_alt(std::string_view utf8);
 // A string! value's text, interned.

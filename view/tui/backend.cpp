@@ -63,7 +63,6 @@ void gui_init(const Cell& platform) {
   set_field(platform, "product", make_integer(0));
   frame().color_depth = color_depth();
   event_sender = send_widget_event;
-  note_view_words();
 }
 
 }  // namespace vyn::tui

@@ -1,6 +1,7 @@
-// view/tui/view_words.cpp: interning the back end's view words.
+// view/tui/view_words.cpp: finding the back end's view words in the symbol table.
 #include "view/tui/view_words.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 #include "core/hashtable/symbols.hpp"
@@ -18,21 +19,30 @@ constexpr const char* spellings[] = {
 };
 static_assert(std::size(spellings) == static_cast<size_t>(ViewWord::count_));
 
-uint32_t ids[static_cast<int>(ViewWord::count_)];
-bool noted = false;
+uint32_t ids[static_cast<int>(ViewWord::count_)];  // 0: no symbol is spelled so (yet)
+int32_t looked_at = -1;  // the symbol table's size when the words were last looked for
 
 }  // namespace
 
 void note_view_words() {
-  for (size_t i = 0; i < std::size(spellings); ++i) ids[i] = symbol::resolve(symbol::make(spellings[i]));
-  noted = true;
+  for (size_t i = 0; i < std::size(spellings); ++i)
+    if (!ids[i]) ids[i] = symbol::find_canonical(spellings[i]);
+  looked_at = symbol::count();
 }
 
-void forget_view_words() { noted = false; }
+void forget_view_words() {
+  std::fill(std::begin(ids), std::end(ids), 0u);
+  looked_at = -1;
+}
 
+// A word none is spelled as is looked for again only once the symbol table has grown.
 uint32_t canonical(ViewWord v) {
-  if (!noted) note_view_words();
-  return ids[static_cast<int>(v)];
+  uint32_t id = ids[static_cast<int>(v)];
+  if (id == 0 && looked_at != symbol::count()) {
+    note_view_words();
+    id = ids[static_cast<int>(v)];
+  }
+  return id;
 }
 
 bool word_is(const Cell& word, ViewWord v) {

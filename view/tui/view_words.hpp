@@ -17,16 +17,15 @@ enum class ViewWord : uint8_t {
   count_
 };
 
-// Interns every view word. gui_init calls it at each start, where allocating is safe; a reader
-// that comes first interns them itself.
+// Finds the view words' symbols, when a reader first asks: a word no symbol is spelled as yet
+// (no script has named it) is looked for again once the symbol table has grown. Never allocates.
 void note_view_words();
 // Forgets the ids when the runtime ends: the next runtime has a symbol table of its own.
 void forget_view_words();
 
-// The canonical symbol id of the word.
+// The canonical symbol id of the word, or 0 while no symbol is spelled so.
 uint32_t canonical(ViewWord v);
-// Whether a word of any kind, or a widget's type, is the view word. Never allocate once the words
-// are noted.
+// Whether a word of any kind, or a widget's type, is the view word. Never allocate.
 bool word_is(const Cell& word, ViewWord v);
 bool type_is(const Widget* w, ViewWord v);
 

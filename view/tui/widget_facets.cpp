@@ -43,8 +43,11 @@ bool same_spelling(std::string_view a, std::string_view b) {
 }
 
 uint32_t flag_of_word(const Cell& word) {
-  for (const FlagWord& f : flag_words)
-    if (word_is(word, f.word)) return f.bit;
+  if (word::any_word_q(word.type())) {
+    uint32_t symbol = symbol::resolve(word::symbol(word));
+    for (const FlagWord& f : flag_words)
+      if (symbol == canonical(f.word)) return f.bit;
+  }
   fire(Err::script_invalid_arg, {word});
 }
 

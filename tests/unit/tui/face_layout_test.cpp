@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tests/unit/values/eval_text.hpp"
+#include "values/words/symbol.hpp"
 #include "view/tui/face_fields.hpp"
+#include "view/tui/view_words.hpp"
 
 namespace vyn::test {
 namespace {
@@ -39,6 +41,21 @@ TEST_F(FaceLayout, FieldPositionsAreThoseOfTheLibrarysObjects) {
   expect_layout("para!", tui::para_field::spellings);
   // A face made through the language keeps them.
   expect_layout("make face! [type: 'text]", tui::facet::spellings);
+}
+
+// The view words are found on the first reader's call, wherever that is, so finding them interns
+// nothing; a word first named after that is found once it exists.
+TEST_F(FaceLayout, ViewWordsAreFoundWithoutInterning) {
+  tui::forget_view_words();
+  int32_t symbols = symbol::count();
+  tui::note_view_words();
+  EXPECT_EQ(symbol::count(), symbols);
+  EXPECT_NE(tui::canonical(tui::ViewWord::window), 0u);
+  uint32_t before = tui::canonical(tui::ViewWord::no_buttons);
+  EXPECT_EQ(symbol::count(), symbols);
+  Cell w = *eval_text("'No-Buttons");
+  if (before == 0) EXPECT_NE(tui::canonical(tui::ViewWord::no_buttons), 0u);
+  EXPECT_TRUE(tui::word_is(w, tui::ViewWord::no_buttons));
 }
 
 }  // namespace
