@@ -6,8 +6,17 @@
 #include "values/frames.hpp"
 #include "values/objects/error_args.hpp"
 #include "values/ports/port_native.hpp"
+#include "values/words/word.hpp"
 
 namespace vyn::actions {
+
+namespace {
+// The word naming the argument the action dispatches on.
+Cell subject_word(Action slot) {
+  std::string_view subject = registry::action_subject(slot);
+  return word::load(subject.empty() ? "value" : subject);
+}
+}  // namespace
 
 // A port whose actor is a handle! takes the slots append to write from its actor's table; the
 // other types come here only for a slot they lack.
@@ -15,7 +24,7 @@ registry::ActionFn get_action_rare(Type type, const Cell* value, Action slot) {
   if (type == Type::port && value && port_native::applies(*value, slot))
     return port_native::entry(*value, slot);
   registry::ActionFn fn = registry::raw_entry(type, slot);
-  if (!fn) fire(Err::script_expect_arg, {stack::get_call(), make_datatype(type), word_arg("value")});
+  if (!fn) fire(Err::script_expect_arg, {stack::get_call(), make_datatype(type), subject_word(slot)});
   return fn;
 }
 

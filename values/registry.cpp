@@ -2,7 +2,9 @@
 #include "values/registry.hpp"
 
 #include <cassert>
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace vyn::registry {
 
@@ -46,6 +48,26 @@ const char* action_words[action_count + 1] = {
 #include "values/actions.def"
 #undef VYN_ACTION
 };
+
+// The first argument a spec names: the word after its doc string.
+constexpr std::string_view first_argument(std::string_view spec) {
+  auto skip_space = [&] {
+    while (!spec.empty() && (spec.front() == ' ' || spec.front() == '\n')) spec.remove_prefix(1);
+  };
+  skip_space();
+  if (!spec.empty() && spec.front() == '"') spec.remove_prefix(std::min(spec.size(), spec.find('"', 1) + 1));
+  skip_space();
+  return spec.substr(0, spec.find_first_of(" \n["));
+}
+
+constexpr std::string_view action_subjects[action_count + 1] = {
+    "",
+#define VYN_ACTION(slot, name, word, front_end, spec, ...) first_argument(spec),
+#include "values/actions.def"
+#undef VYN_ACTION
+};
+static_assert(action_subjects[static_cast<int>(Action::sort)] == "series");
+static_assert(action_subjects[static_cast<int>(Action::make)] == "type");
 
 // Fills the type's row: every slot empty, then the parent's entries for the inherited slots,
 // then the shared rows and the type's own, in that order.
@@ -97,6 +119,7 @@ Type parent_of(Type t) {
 const char* type_name(Type t) { return types[static_cast<int>(t)].name; }
 int type_name_length(Type t) { return types[static_cast<int>(t)].name_length; }
 const char* action_word(Action a) { return action_words[static_cast<int>(a)]; }
+std::string_view action_subject(Action a) { return action_subjects[static_cast<int>(a)]; }
 int highest_type() { return highest; }
 void set_type_word(Type t, const Cell& word) { type_words[static_cast<int>(t)] = word; }
 const Cell& type_word(Type t) { return type_words[static_cast<int>(t)]; }

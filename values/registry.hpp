@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <string_view>
 
 #include "core/cell.hpp"
 #include "values/action_sigs.hpp"
@@ -48,6 +49,7 @@ Type parent_of(Type t);
 const char* type_name(Type t);       // "integer!"
 int type_name_length(Type t);        // without the "!"
 const char* action_word(Action a);   // "append"; empty for slots without a word
+std::string_view action_subject(Action a);  // its first argument's word, "series"; empty without a spec
 int highest_type();
 // The word naming each type (integer! for integer!), made once the global context exists.
 void set_type_word(Type t, const Cell& word);
