@@ -103,8 +103,8 @@ bool system_issue(const Cell& v, const Cell& code, int32_t position, int32_t end
 }  // namespace
 
 // The value kinds the hot path of single leaves to this routine.
-[[nodiscard, gnu::noinline]] Flow single_rare(Cell v, Cell code, int32_t& position, int32_t end, bool push,
-                                            bool literal_functions) {
+[[nodiscard, gnu::noinline]] Flow single_rare(Cell v, Cell code, int32_t& position, int32_t end, uint32_t flags) {
+  bool push = flags & push_value;
   switch (v.type()) {
     case Type::paren: return paren(v, push);
     case Type::set_word: return set_word(v, code, position, end, push);
@@ -119,8 +119,8 @@ bool system_issue(const Cell& v, const Cell& code, int32_t position, int32_t end
       put(v, push);
       return Flow::normal;
     case Type::native: case Type::action: case Type::function: case Type::routine:
-      if (literal_functions) break;
-      return eval_code(v, code, position, end, push, CallSite{anon_word(), make_none(), 0, make_none(), false});
+      if (flags & literal_callables) break;
+      return eval_code(v, code, position, end, push, CallSite{anon_word(), make_none(), 0, make_none()});
     case Type::op: fire(Err::internal_not_done);
     case Type::issue:
       if (system_issue(v, code, position, end)) fire(Err::internal_vyn_system);
@@ -135,7 +135,8 @@ namespace {
 
 // One value's evaluation, before any infix lookahead. Words and values that stand for themselves
 // take the short road.
-[[nodiscard, gnu::always_inline]] inline Flow single(Cell code, int32_t& position, int32_t end, bool push, bool literal_functions) {
+[[nodiscard, gnu::always_inline]] inline Flow single(Cell code, int32_t& position, int32_t end, uint32_t flags) {
+  bool push = flags & push_value;
   const Cell v = block::cells(code)[position++];
   Type t = v.type();
   if (t == Type::word) {
@@ -143,7 +144,7 @@ namespace {
     Type vt = value->type();
     if (in(not_plain_types, vt)) [[unlikely]] {
       if (!in(callable_types, vt)) word_error(v, vt);  // unset! or op!
-      if (!literal_functions) {
+      if (!(flags & literal_callables)) {
         if (vt == Type::function) return eval_function_word_call(*value, v, code, position, end, push);
         if (vt == Type::routine) return eval_word_call(*value, v, code, position, end, push);
         return eval_native_word_call(*value, v, code, position, end, push);
@@ -154,7 +155,7 @@ namespace {
   }
   if (t == Type::paren) return paren(v, push);
   if (t == Type::set_word) return set_word(v, code, position, end, push);
-  if (in(rare_types, t)) return single_rare(v, code, position, end, push, literal_functions);
+  if (in(rare_types, t)) return single_rare(v, code, position, end, flags);
   put(v, push);
   return Flow::normal;
 }
@@ -169,10 +170,10 @@ namespace {
   if (kind == Fast::none || !start->is(Type::integer) || position >= end || trace::active) {
     stack::set_top(start + 1);
     if (!trace::active && plain_infix(op)) return infix_native_call(op, name, code, position, end, push, start);
-    return eval_code(op, code, position, end, push, CallSite{name, make_none(), 0, make_none(), true});
+    return eval_code(op, code, position, end, push, CallSite{name, make_none(), 0, make_none(), infix_site});
   }
   stack::set_top(start + 1);
-  Flow f = single(code, position, end, true, false);
+  Flow f = single(code, position, end, push_value);
   if (f != Flow::normal) return f;
   Cell values[2] = {*start, start[1]};
   Cell result;
@@ -204,17 +205,22 @@ void init() {
 
 namespace {
 
+// What the lookahead knows of the first operator after the first value.
+enum class FirstOp : uint8_t {
+  unknown,      // it looks for one
+  found,        // found already (op)
+  step_failed,  // found, and its integer step tried already and failed
+};
+
 // eval_expression after its first value: the operators that follow it.
-// With known, the first operator was found already (it is op).
-// With tried, that operator's integer step was tried already and failed.
 [[gnu::always_inline]] inline Flow lookahead(Cell code, int32_t& position, int32_t end, bool push, Cell* start,
-                                             bool known = false, Cell op = Cell{}, bool tried = false) {
+                                             FirstOp first = FirstOp::unknown, Cell op = Cell{}) {
   Flow f;
   for (;;) {
-    const Cell* at_op = known ? at(code, position) : infix_operator(code, position, end, &op);
+    const Cell* at_op = first != FirstOp::unknown ? at(code, position) : infix_operator(code, position, end, &op);
     if (!at_op) break;
-    bool step_failed = known && tried;
-    known = false;
+    bool step_failed = first == FirstOp::step_failed;
+    first = FirstOp::unknown;
     if (!step_failed && integer_step(op, at_op, position, end, push ? start : stack::arguments())) continue;
     Cell name = *at(code, position++);
     if (trace::active) [[unlikely]] trace::fire(trace::fetch, code, position - 1, name, make_none());
@@ -233,13 +239,12 @@ namespace {
 namespace {
 
 // eval_expression's steps, in line where a block's loop takes its expressions.
-[[gnu::always_inline]] inline Flow expression(Cell code, int32_t& position, int32_t end, bool no_infix, bool push,
-                                              bool literal_functions) {
+[[gnu::always_inline]] inline Flow expression(Cell code, int32_t& position, int32_t end, uint32_t flags) {
   Cell* start = stack::top();
   if (trace::active) [[unlikely]] trace::fire(trace::fetch, code, position, *at(code, position), make_none());
-  Flow f = single(code, position, end, push, literal_functions);
-  if (f != Flow::normal || no_infix) return f;
-  return lookahead(code, position, end, push, start);
+  Flow f = single(code, position, end, flags);
+  if (f != Flow::normal || (flags & first_value_only)) return f;
+  return lookahead(code, position, end, flags & push_value, start);
 }
 
 }  // namespace
@@ -331,7 +336,7 @@ namespace {
       position = p;
       if (!o) return store_set(sw, code, position, push);
       // the lookahead goes on from the operator whose integer step failed
-      Flow f = lookahead(code, position, end, true, start, true, op, true);
+      Flow f = lookahead(code, position, end, true, start, FirstOp::step_failed, op);
       return f == Flow::normal ? store_set(sw, code, position, push) : f;
     }
   }
@@ -339,12 +344,12 @@ namespace {
   stack::push(sw);
   if (trace::active) [[unlikely]] trace::fire(trace::push, code, position - 1, sw, make_none());
   if (position >= end) fire(Err::script_need_value, {sw});
-  Flow f = expression(code, position, end, false, true, false);
+  Flow f = expression(code, position, end, push_value);
   return f == Flow::normal ? store_set(sw, code, position, push) : f;
 }
 
 Flow eval_expression(Cell code, int32_t& position, int32_t end, uint32_t flags) {
-  return expression(code, position, end, flags & first_value_only, flags & push_value, flags & literal_callables);
+  return expression(code, position, end, flags);
 }
 
 Flow eval_block(Cell block, bool chain) {
@@ -370,7 +375,7 @@ Flow eval_block_here(Cell block) {
   while (position < end) {
     signals::poll();
     set_series_head(code_cell, position);
-    Flow f = expression(block, position, end, false, false, false);
+    Flow f = expression(block, position, end, to_result_slot);
     if (f != Flow::normal) return f;
     if (position < end) stack::between_expressions();
   }
@@ -379,7 +384,7 @@ Flow eval_block_here(Cell block) {
 }
 
 Flow infix_tail_from(const Cell& op, Cell code, int32_t& position, int32_t end, Cell* start) {
-  return lookahead(code, position, end, true, start, true, op);
+  return lookahead(code, position, end, true, start, FirstOp::found, op);
 }
 
 Flow eval_next(Cell code, int32_t& position, int32_t end, bool push) {

@@ -77,14 +77,39 @@ template <class Body>
   });
 }
 
-// The steps of if, unless and either (natives::if_, unless_, either) on the arguments just pushed:
-// the condition, then the branch blocks.
-[[gnu::always_inline]] inline Flow branch_steps(int32_t index) {
-  return as_native([index] {
+// The natives the plain call runs in line once their condition is pushed, when the rest of their
+// arguments are literal blocks: how each picks the block it runs.
+enum class Branches : uint8_t {
+  none,
+  when_true,   // one block, run when the condition is true (if)
+  when_false,  // one block, run when it is false (unless)
+  chosen,      // two blocks, the first when it is true, the second when it is false (either)
+};
+struct BranchNative {
+  natives::Native native;
+  Branches branches;
+};
+constexpr BranchNative branch_natives[] = {
+    {natives::Native::if_, Branches::when_true},
+    {natives::Native::unless_, Branches::when_false},
+    {natives::Native::either, Branches::chosen},
+};
+constexpr auto branches_by_index = [] {
+  std::array<Branches, natives::count + 1> table{};
+  for (BranchNative b : branch_natives) table[static_cast<size_t>(b.native)] = b.branches;
+  return table;
+}();
+inline Branches branches_of(const Cell& native_cell) {
+  auto index = static_cast<uint32_t>(native::index(native_cell));
+  return index < branches_by_index.size() ? branches_by_index[index] : Branches::none;
+}
+
+// The branch natives' steps on the arguments just pushed: the condition, then the blocks.
+[[gnu::always_inline]] inline Flow branch_steps(Branches branches) {
+  return as_native([branches] {
     Cell* args = stack::arguments();
-    if (index == static_cast<int32_t>(natives::Native::either))
-      return eval_block_here(logic::result_true() ? args[1] : args[2]);
-    if (logic::truthy(args[0]) != (index == static_cast<int32_t>(natives::Native::if_))) {
+    if (branches == Branches::chosen) return eval_block_here(logic::result_true() ? args[1] : args[2]);
+    if (logic::truthy(args[0]) != (branches == Branches::when_true)) {
       args[0] = make_none();
       return Flow::normal;
     }
@@ -92,21 +117,13 @@ template <class Body>
   });
 }
 
-// Whether a call of if or unless (native index 1 or 2: one branch block) or of either (index 3: two),
-// whatever their spec, has an argument list of the condition and `count` entries that are evaluated
-// and take block!, its condition pushed, and that many literal blocks at position with no operator
-// after them: pushing them is all the argument steps would do, and the type checks pass. Never while
-// a tracer listens (it hears each argument).
+// Whether a call of a branch native taking `count` blocks, whatever its spec, has an argument list
+// of the condition and `count` entries that are evaluated and take block!, its condition pushed,
+// and that many literal blocks at position with no operator after them: pushing them is all the
+// argument steps would do, and the type checks pass. Never while a tracer listens (it hears each
+// argument).
 template <int32_t count>
-inline bool literal_branches(const Cell& callable, const Cell* entries, const Cell& code, int32_t position,
-                             int32_t end) {
-  int32_t index = native::index(callable);
-  if constexpr (count == 2) {
-    if (index != static_cast<int32_t>(natives::Native::either)) return false;
-  } else {
-    if (index != static_cast<int32_t>(natives::Native::if_) && index != static_cast<int32_t>(natives::Native::unless_))
-      return false;
-  }
+inline bool literal_branches(const Cell* entries, const Cell& code, int32_t position, int32_t end) {
   if (trace::active || position + count > end) return false;
   const Cell* b = block::cells(code) + position;
   for (int32_t k = 0; k < count; ++k)
@@ -117,6 +134,31 @@ inline bool literal_branches(const Cell& callable, const Cell* entries, const Ce
     if (!e.is(Type::typeset) || args::kind_of(e) != args::evaluated || !typeset::has(e, Type::block)) return false;
   }
   return true;
+}
+
+// A branch native called plainly, its condition pushed (an argument list of n entries): when its
+// blocks follow as literal blocks, pushes them and runs the branch, answering true with its status
+// in *flow; else false, and the call goes on with the native's own argument steps.
+[[gnu::always_inline]] inline bool run_branch(const Cell& callable, int32_t n, const Cell* entries, const Cell& code,
+                                              int32_t& position, int32_t end, Flow* flow) {
+  if (n == 3) {
+    if (!callable.is(Type::native) || branches_of(callable) != Branches::chosen || !literal_branches<2>(entries, code, position, end)) return false;
+    const Cell* b = block::cells(code) + position;
+    stack::push(b[0]);
+    stack::push(b[1]);
+    position += 2;
+    *flow = branch_steps(Branches::chosen);
+    return true;
+  }
+  if (n == 2 && callable.is(Type::native)) {
+    Branches branches = branches_of(callable);
+    if (branches != Branches::when_true && branches != Branches::when_false) return false;
+    if (!literal_branches<1>(entries, code, position, end)) return false;
+    stack::push(block::cells(code)[position++]);
+    *flow = branch_steps(branches);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -139,10 +181,10 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
 
 // Pushes the quoted argument at the position: a paren evaluated, a get-word's or get-path's value,
 // anything else as it stands.
-[[nodiscard]] Flow fetch_quoted(Gather& g) {
-  Cell v = block::cells(g.code)[*g.position];
+[[nodiscard, gnu::noinline]] Flow quoted_argument(Cell code, int32_t& position, int32_t end) {
+  Cell v = block::cells(code)[position];
   if (v.is(Type::paren)) {
-    ++*g.position;
+    ++position;
     Cell anon = anon_word();
     stack::mark_interp_native(&anon);
     stack::push_unset();
@@ -152,14 +194,67 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
     return Flow::normal;
   }
   if (v.is(Type::get_word)) {
-    ++*g.position;
+    ++position;
     stack::push(*word::value_cell(v));
     return Flow::normal;
   }
-  if (v.is(Type::get_path)) return eval_path_at(v, g.code, *g.position, g.end, PathUse::get, true);
-  ++*g.position;
+  if (v.is(Type::get_path)) return eval_path_at(v, code, position, end, PathUse::get, true);
+  ++position;
   stack::push(v);
   return Flow::normal;
+}
+
+// The operators after an argument's first value, pushed at start, as the lookahead takes them.
+[[gnu::always_inline]] inline Flow argument_tail(Cell code, int32_t& position, int32_t end, Cell* start) {
+  Cell op;
+  if (infix_operator(code, position, end, &op)) return infix_tail_from(op, code, position, end, start);
+  if (trace::active) [[unlikely]] trace::expression_done(code, position, true);  // one the call installed
+  return Flow::normal;
+}
+
+// An argument that starts with a set-word (`either n: select m k [...] [...]`), evaluated as the
+// expression's steps evaluate it, without their call: the set-word's own steps, then the operators
+// after its value (its expression took all that followed it, but the store may have run code).
+// Not while a tracer listens, which hears the expression's fetch.
+[[gnu::noinline]] Flow set_word_argument(Cell code, int32_t& position, int32_t end) {
+  Cell* start = stack::top();
+  const Cell sw = block::cells(code)[position++];
+  Flow f = set_word(sw, code, position, end, true);
+  return f == Flow::normal ? argument_tail(code, position, end, start) : f;
+}
+
+// An argument that starts with a word holding a callable (`append copy "key" i`): the call, then
+// the operators after it, likewise.
+[[gnu::noinline]] Flow word_call_argument(Cell code, int32_t& position, int32_t end) {
+  Cell* start = stack::top();
+  const Cell w = block::cells(code)[position++];
+  Flow f = eval_word_call(*resolved_value(w), w, code, position, end, true);
+  return f == Flow::normal ? argument_tail(code, position, end, start) : f;
+}
+
+// Pushes the evaluated argument at the position: its expression's value (flags as eval_expression
+// takes them, push_value implied). An expression that starts with a set-word or a call through a
+// word takes its own steps at once.
+[[nodiscard, gnu::always_inline]] inline Flow evaluated_argument(Cell code, int32_t& position, int32_t end,
+                                                                 uint32_t flags) {
+  const Cell* c = block::cells(code) + position;
+  const Cell* callee;
+  if ((flags & first_value_only) || trace::active) [[unlikely]]
+    return eval_expression(code, position, end, push_value | flags);
+  if (c->is(Type::set_word)) return set_word_argument(code, position, end);
+  if (c->is(Type::word) && (callee = resolved_value(*c)) && in(callable_types, callee->type()))
+    return word_call_argument(code, position, end);
+  return eval_expression(code, position, end, push_value);
+}
+
+// Pushes the argument of the given kind at the position, as every call shape takes it.
+[[nodiscard, gnu::always_inline]] inline Flow argument_by_kind(args::Kind kind, Cell code, int32_t& position,
+                                                               int32_t end, uint32_t flags = 0) {
+  switch (kind) {
+    case args::evaluated: return evaluated_argument(code, position, end, flags);
+    case args::literal: stack::push(block::cells(code)[position++]); return Flow::normal;
+    default: return quoted_argument(code, position, end);
+  }
 }
 
 // Pushes the next argument for list entry i (a typeset), checked unless it is a filler.
@@ -167,7 +262,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
   Cell types = entry(g, i);  // a copy: fetching allocates
   args::Kind kind = args::kind_of(types);
   if (*g.position >= g.end) {
-    if (g.site->apply) {  // what the block does not give is none, unchecked
+    if (g.site->has(applied_site)) {  // what the block does not give is none, unchecked
       stack::push(make_none());
       return Flow::normal;
     }
@@ -178,8 +273,8 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
     fire(Err::script_no_arg, {g.site->name, arg_word(g, i)});
   }
   Flow f = Flow::normal;
-  if (g.site->literal) kind = args::literal;
-  if (kind == args::evaluated && !g.site->apply && !g.site->infix) {
+  if (g.site->has(literal_site)) kind = args::literal;
+  if (kind == args::evaluated && !g.site->has(applied_site) && !g.site->has(infix_site)) {
     // as the plain call does: a value that stands for itself, or a word's plain value with no
     // word after it (which could hold an operator), pushed without the evaluator
     const Cell* at = block::cells(g.code) + *g.position;
@@ -188,18 +283,15 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
     if (v) {
       const Cell* pushed = stack::push(*v);
       ++*g.position;
-      if (check && !g.site->unchecked) check_type(g, types, i, *pushed);
+      if (check && !g.site->has(unchecked_site)) check_type(g, types, i, *pushed);
       return Flow::normal;
     }
   }
-  int32_t end = g.site->apply & apply_single ? *g.position + 1 : g.end;
-  switch (kind) {
-    case args::evaluated: f = eval_expression(g.code, *g.position, end, push_value | (g.site->infix ? first_value_only : 0)); break;
-    case args::literal: stack::push(block::cells(g.code)[(*g.position)++]); break;
-    default: f = fetch_quoted(g); break;
-  }
+  // apply/safer's argument is one value of its block (a quoted get-path's end stays the block's)
+  int32_t end = g.site->has(apply_single) && kind != args::quoted ? *g.position + 1 : g.end;
+  f = argument_by_kind(kind, g.code, *g.position, end, g.site->has(infix_site) ? first_value_only : 0);
   if (f != Flow::normal) return f;
-  if (check && !g.site->unchecked) check_type(g, types, i, *stack::last_value());
+  if (check && !g.site->has(unchecked_site)) check_type(g, types, i, *stack::last_value());
   return Flow::normal;
 }
 
@@ -207,7 +299,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
 // one value per argument skipped unevaluated.
 [[nodiscard]] Flow consume(Gather& g) {
   if (*g.position >= g.end) return Flow::normal;
-  if (g.site->apply & apply_single) {
+  if (g.site->has(apply_single)) {
     ++*g.position;
     return Flow::normal;
   }
@@ -223,7 +315,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
     if (g.function_like) stack::push(make_logic(false));
     return Flow::normal;
   }
-  int32_t end = g.site->apply & apply_single ? *g.position + 1 : g.end;
+  int32_t end = g.site->has(apply_single) ? *g.position + 1 : g.end;
   Flow f = eval_expression(g.code, *g.position, end, push_value);
   if (f != Flow::normal) return f;
   Cell v = *stack::last_value();
@@ -241,7 +333,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
 [[nodiscard]] Flow first_walk(Gather& g) {
   int32_t n = block::length_total(g.list);
   bool active = true;
-  bool positional = g.site->apply & apply_positional;
+  bool positional = g.site->has(apply_positional);
   for (int32_t i = 0; i < n; ++i) {
     Cell e = entry(g, i);
     if (e.is(Type::refinement)) {
@@ -260,7 +352,7 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
           if (f != Flow::normal) return f;
         }
         if (g.function_like) stack::push(make_none());
-      } else if (g.site->infix && i == 0) {
+      } else if (g.site->has(infix_site) && i == 0) {
         check_type(g, e, 0, *stack::arguments());
       } else {
         Flow f = fetch(g, i, true);
@@ -293,7 +385,7 @@ int32_t refinement_index(Gather& g, const Cell& element, int32_t k) {
   Cell* args = stack::arguments();
   int32_t n = block::length_total(g.list);
   for (int32_t i = index + 1; i < n && entry(g, i).is(Type::typeset); ++i) {
-    if (!on && g.site->apply) {
+    if (!on && g.site->has(applied_site)) {
       Flow f = consume(g);
       if (f != Flow::normal) return f;
       continue;
@@ -411,7 +503,7 @@ bool has_refinements(const Gather& g) {
     f = path_refinements(g);
     if (f != Flow::normal) return f;
   }
-  if (g.site->apply & apply_named) {
+  if (g.site->has(apply_named)) {
     f = named_refinements(g);
     if (f != Flow::normal) return f;
   }
@@ -444,15 +536,6 @@ const int32_t* const all_off = refinements_off.data();
   fire(Err::script_no_arg, {name, *context::word_at(ctx, i)});
 }
 
-[[nodiscard, gnu::noinline]] Flow plain_quoted(Cell code, int32_t& position, int32_t end) {
-  CallSite site{anon_word(), make_none(), 0, make_none(), false};
-  Gather g;
-  g.code = code;
-  g.position = &position;
-  g.end = end;
-  g.site = &site;
-  return fetch_quoted(g);
-}
 
 
 Flow eval_code(const Cell& callable_in, Cell code, int32_t& position, int32_t end, bool push,
@@ -461,8 +544,8 @@ Flow eval_code(const Cell& callable_in, Cell code, int32_t& position, int32_t en
   CallSite site = site_in;
   if (!site.name.is(Type::word)) site.name = anon_word();
   if (trace::active) [[unlikely]] trace::fire(trace::open, code, position, site.name, make_none());
-  Cell* slot = site.infix ? nullptr : stack::push(callable);
-  Cell* left = site.infix ? stack::top() - 1 : nullptr;
+  Cell* slot = site.has(infix_site) ? nullptr : stack::push(callable);
+  Cell* left = site.has(infix_site) ? stack::top() - 1 : nullptr;
   if (left) stack::set_top(left);
   bool function_like = args::is_function_like(callable.type()) && callable.is(Type::function);
   if (function_like) stack::mark_interp_func(&site.name, function::context_of(callable));
@@ -505,7 +588,7 @@ Flow call_literal(const Cell& callable, const Cell* values, int32_t count, const
   Cell* code = block::push_only(count);
   for (int32_t i = 0; i < count; ++i) block::append_copy(*code, values[i]);
   int32_t position = 0;
-  CallSite site{name, make_none(), 0, make_none(), false, true, 0, unchecked};
+  CallSite site{name, make_none(), 0, make_none(), static_cast<uint8_t>(literal_site | (unchecked ? unchecked_site : 0))};
   return eval_code(fn, *code, position, count, true, site);
 }
 }  // namespace
@@ -614,32 +697,101 @@ Flow infix_native_call(const Cell& callee_in, const Cell& name, Cell code, int32
 
 namespace {
 
-// The operators after an argument's first value, pushed at start, as the lookahead takes them.
-[[gnu::always_inline]] inline Flow argument_tail(Cell code, int32_t& position, int32_t end, Cell* start) {
-  Cell op;
-  if (infix_operator(code, position, end, &op)) return infix_tail_from(op, code, position, end, start);
-  if (trace::active) [[unlikely]] trace::expression_done(code, position, true);  // one the call installed
+// The plain call's argument i (entry e, a typeset, or any entry when the list's arguments are all
+// evaluated), pushed and checked. `worked` tells whether the value took the evaluator or an
+// operator, after which a branch native's blocks may be run in line; a value pushed as it stood
+// leaves it false. entries is read again after each step that may allocate (and so move them).
+template <Type K>
+[[gnu::always_inline]] inline Flow plain_argument(const Cell& callable, const Cell& name, const Cell& list,
+                                                  const Cell*& entries, int32_t i, bool evaluated_only, Cell code,
+                                                  int32_t& position, int32_t end, bool& worked) {
+  const Cell* e = entries + i;
+  if (position >= end) {
+    plain_missing(callable, name, i, *e);
+    entries = block::cells(list);
+    return Flow::normal;
+  }
+  if (evaluated_only || args::kind_of(*e) == args::evaluated) {
+    // a value that stands for itself, or a word's plain value with no operator after it: pushed
+    // and checked here, no evaluation made and nothing allocated on the way
+    const Cell* at = block::cells(code) + position;
+    const Cell* v = inert_at(at, position, end);
+    // a word's plain value with a word after it, or a value that stands for itself with one
+    if (!v && ((v = plain_word_at(at)) ? position + 1 < end && at[1].is(Type::word)
+                                        : in(inert_types, at->type()) && !trace::active && (v = at))) {
+      // operators may follow: the expression goes on from its first value. Most often the word
+      // after is the next argument, not an operator, and the lookahead's own first test says so
+      // here without the call (no tracer listens: plain_word_at answered).
+      Cell* start = stack::push(*v);
+      ++position;
+      Cell op;
+      const Cell* at_op = infix_operator(code, position, end, &op);
+      if (!at_op) {
+        if (!typeset::has(*e, start->type())) plain_type_error(callable, name, i, *start);
+        return Flow::normal;
+      }
+      worked = true;
+      // an integer step with no operator after it (`n - 1`): taken here as the lookahead would
+      // take it, in place, nothing allocated
+      if (integer_step(op, at_op, position, end, start) && !infix_operator(code, position, end, &op)) {
+        if (!typeset::has(*e, start->type())) plain_type_error(callable, name, i, *start);
+        return Flow::normal;
+      }
+      Flow f = infix_tail_from(op, code, position, end, start);
+      if (f != Flow::normal) return f;
+      check_plain(callable, name, list, i);
+      entries = block::cells(list);
+      return Flow::normal;
+    }
+    if (v) {
+      const Cell* pushed = stack::push(*v);
+      ++position;
+      if (!typeset::has(*e, pushed->type())) plain_type_error(callable, name, i, *pushed);
+      return Flow::normal;
+    }
+  }
+  Flow f = argument_by_kind(args::kind_of(*e), code, position, end);
+  if (f != Flow::normal) return f;
+  check_plain(callable, name, list, i);
+  entries = block::cells(list);
+  worked = true;
   return Flow::normal;
 }
 
-// An argument that starts with a set-word (`either n: select m k [...] [...]`), evaluated as the
-// expression's steps evaluate it, without their call: the set-word's own steps, then the operators
-// after its value (its expression took all that followed it, but the store may have run code).
-// Not while a tracer listens, which hears the expression's fetch.
-[[gnu::noinline]] Flow set_word_argument(Cell code, int32_t& position, int32_t end) {
-  Cell* start = stack::top();
-  const Cell sw = block::cells(code)[position++];
-  Flow f = set_word(sw, code, position, end, true);
-  return f == Flow::normal ? argument_tail(code, position, end, start) : f;
+// The plain call's callee run on its pushed arguments (a function's locals pushed first).
+template <Type K>
+[[gnu::always_inline]] inline Flow run_callee(const Cell& callable, const Cell& name, int32_t locals) {
+  if constexpr (K == Type::native) {
+    return native_steps(callable, Call{stack::arguments(), all_off, false});
+  } else if constexpr (K == Type::routine) {
+    return exec_routine(callable, name);
+  } else {
+    if (locals > 0) {
+      stack::push(make_logic(false));
+      for (int32_t i = 1; i < locals; ++i) stack::push(make_none());
+    }
+    return function_call(callable, 0);
+  }
 }
 
-// An argument that starts with a word holding a callable (`append copy "key" i`): the call, then
-// the operators after it, likewise.
-[[gnu::noinline]] Flow word_call_argument(Cell code, int32_t& position, int32_t end) {
-  Cell* start = stack::top();
-  const Cell w = block::cells(code)[position++];
-  Flow f = eval_word_call(*resolved_value(w), w, code, position, end, true);
-  return f == Flow::normal ? argument_tail(code, position, end, start) : f;
+// The plain call's end: its frame gone, its result in the slot the callee had (pushed), or left in
+// the caller's result slot.
+template <Type K>
+[[gnu::always_inline]] inline Flow end_call(Cell* slot, bool push, const Cell& code, int32_t position,
+                                            const Cell& name) {
+  if constexpr (K == Type::function) {
+    if (push) stack::unwind_func(); else stack::unwind_func_last();
+  } else {
+    if (push) stack::unwind(); else stack::unwind_last();
+  }
+  if (trace::active) [[unlikely]] trace::returned(code, position, push, name);
+  if (push) {
+    *slot = slot[1];
+    stack::set_top(slot + 1);
+  } else {
+    stack::set_top(slot);
+  }
+  return Flow::normal;
 }
 
 // The common call: through a word, its fixed arguments from the code, every refinement off; made
@@ -651,11 +803,10 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
   // callable arrived in two registers and was spilled as two 8-byte words: copy_cell reads it so
   Cell* slot = stack::push_cell();
   copy_cell(slot, callable);
-  constexpr bool is_function = K == Type::function;
-  if constexpr (is_function) stack::mark_interp_func(&name, function::context_of(callable));
+  constexpr bool function_like = K != Type::native;
+  if constexpr (K == Type::function) stack::mark_interp_func(&name, function::context_of(callable));
   else stack::mark_interp_native(&name);
   Cell list = args::list(callable);
-  constexpr bool function_like = K != Type::native;
   int32_t n = block::length_total(list);
   // the arguments alone, as the list's summary counts them: a native's refinements stay off, so
   // the walk ends at the first; when all are evaluated, no entry's kind is tested. A function's
@@ -670,150 +821,53 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
       if constexpr (K == Type::function) locals = static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
     }
   }
-  bool active = true;
-  // the list's cells, read again after each step that may allocate (and so move them)
   const Cell* entries = block::cells(list);
-  for (int32_t i = 0; i < n; ++i) {
-    const Cell* e = entries + i;
-    if (evaluated_only) goto evaluated_argument;
-    switch (e->type()) {
-      case Type::typeset: {
-        if (!active) {
-          if constexpr (function_like) stack::push(make_none());
-          continue;
+  if (evaluated_only) {
+    for (int32_t i = 0; i < n; ++i) {
+      bool worked = false;
+      Flow f = plain_argument<K>(callable, name, list, entries, i, true, code, position, end, worked);
+      if (f != Flow::normal) return f;
+      if constexpr (K == Type::native) {
+        if (i == 0 && worked && run_branch(callable, n, entries, code, position, end, &f)) {
+          if (f != Flow::normal) return f;
+          return end_call<K>(slot, push, code, position, name);
         }
-      evaluated_argument:
-        if (position >= end) {
-          plain_missing(callable, name, i, *e);
-          entries = block::cells(list);
-          continue;
-        }
-        if (evaluated_only || args::kind_of(*e) == args::evaluated) {
-          // a value that stands for itself, or a word's plain value with no operator after it:
-          // pushed and checked here, no evaluation made and nothing allocated on the way
-          const Cell* at = block::cells(code) + position;
-          const Cell* v = inert_at(at, position, end);
-          // a word's plain value with a word after it, or a value that stands for itself with one
-          if (!v && ((v = plain_word_at(at)) ? position + 1 < end && at[1].is(Type::word)
-                                              : in(inert_types, at->type()) && !trace::active && (v = at))) {
-            // operators may follow: the expression goes on from its first value. Most often the
-            // word after is the next argument, not an operator, and the lookahead's own first test
-            // says so here without the call (no tracer listens: plain_word_at answered).
-            Cell* start = stack::push(*v);
-            ++position;
-            Cell op;
-            const Cell* at_op = infix_operator(code, position, end, &op);
-            // an integer step with no operator after it (`n - 1`): taken here as the lookahead
-            // would take it, in place, nothing allocated
-            if (!at_op) {
-              if (!typeset::has(*e, start->type())) plain_type_error(callable, name, i, *start);
-              break;
-            }
-            if (integer_step(op, at_op, position, end, start) && !infix_operator(code, position, end, &op)) {
-              if (!typeset::has(*e, start->type())) plain_type_error(callable, name, i, *start);
-              if (K == Type::native && i == 0) goto after_condition;
-              break;
-            }
-            Flow f = infix_tail_from(op, code, position, end, start);
-            if (f != Flow::normal) return f;
-            check_plain(callable, name, list, i);
-            entries = block::cells(list);
-            if (K == Type::native && i == 0) goto after_condition;
-            break;
-          }
-          if (v) {
-            const Cell* pushed = stack::push(*v);
-            ++position;
-            if (!typeset::has(*e, pushed->type())) plain_type_error(callable, name, i, *pushed);
-            break;
-          }
-        }
-        Flow f;
-        switch (args::kind_of(*e)) {
-          case args::evaluated: {
-            const Cell* c = block::cells(code) + position;
-            const Cell* callee;
-            if (trace::active) [[unlikely]]
-              f = eval_expression(code, position, end, push_value);
-            else if (c->is(Type::set_word))
-              f = set_word_argument(code, position, end);
-            else if (c->is(Type::word) && (callee = resolved_value(*c)) && in(callable_types, callee->type()))
-              f = word_call_argument(code, position, end);
-            else
-              f = eval_expression(code, position, end, push_value);
-            break;
-          }
-          case args::literal: stack::push(block::cells(code)[position++]); f = Flow::normal; break;
-          default: f = plain_quoted(code, position, end); break;
-        }
-        if (f != Flow::normal) return f;
-        check_plain(callable, name, list, i);
-        entries = block::cells(list);
-        if (K == Type::native && i == 0) goto after_condition;
-        break;
       }
-      case Type::refinement:
-        if constexpr (!function_like) {  // every refinement stays off, and no local follows
-          i = n;
-          break;
-        }
+    }
+  } else {
+    bool active = true;
+    for (int32_t i = 0; i < n; ++i) {
+      const Cell* e = entries + i;
+      if (e->is(Type::refinement)) {
+        if constexpr (!function_like) break;  // every refinement stays off, and no local follows
         active = false;
         stack::push(make_logic(false));
-        break;
-      case Type::integer: locals = e->int_value(); break;
-      default: break;
-    }
-    continue;
-  after_condition:
-    // if, unless or either with literal branches (its condition pushed): the blocks pushed and the
-    // branch run here, without the argument steps for the blocks or the native's entry
-    if constexpr (K == Type::native) {
-      if (n == 3 && callable.is(Type::native) && literal_branches<2>(callable, entries, code, position, end)) {
-        const Cell* b = block::cells(code) + position;
-        stack::push(b[0]);
-        stack::push(b[1]);
-        position += 2;
-        Flow g = branch_steps(static_cast<int32_t>(natives::Native::either));
-        if (g != Flow::normal) return g;
-        goto called;
+        continue;
       }
-      if (n == 2 && callable.is(Type::native) && literal_branches<1>(callable, entries, code, position, end)) {
-        stack::push(block::cells(code)[position++]);
-        Flow g = branch_steps(native::index(callable));
-        if (g != Flow::normal) return g;
-        goto called;
+      if (e->is(Type::integer)) {
+        locals = e->int_value();
+        continue;
+      }
+      if (!e->is(Type::typeset)) continue;
+      if (!active) {
+        if constexpr (function_like) stack::push(make_none());
+        continue;
+      }
+      bool worked = false;
+      Flow f = plain_argument<K>(callable, name, list, entries, i, false, code, position, end, worked);
+      if (f != Flow::normal) return f;
+      if constexpr (K == Type::native) {
+        if (i == 0 && worked && run_branch(callable, n, entries, code, position, end, &f)) {
+          if (f != Flow::normal) return f;
+          return end_call<K>(slot, push, code, position, name);
+        }
       }
     }
   }
   if (trace::active) [[unlikely]] trace::fire(trace::call, code, position, callable, name);
-  Flow f;
-  if constexpr (K == Type::native) {
-    f = native_steps(callable, Call{stack::arguments(), all_off, false});
-  } else if constexpr (K == Type::routine) {
-    f = exec_routine(callable, name);
-  } else {
-    if (locals > 0) {
-      stack::push(make_logic(false));
-      for (int32_t i = 1; i < locals; ++i) stack::push(make_none());
-    }
-    f = function_call(callable, 0);
-  }
+  Flow f = run_callee<K>(callable, name, locals);
   if (f != Flow::normal) return f;
-called:  // (native calls only)
-  __attribute__((unused));
-  if constexpr (is_function) {
-    if (push) stack::unwind_func(); else stack::unwind_func_last();
-  } else {
-    if (push) stack::unwind(); else stack::unwind_last();
-  }
-  if (trace::active) [[unlikely]] trace::returned(code, position, push, name);
-  if (push) {
-    *slot = slot[1];
-    stack::set_top(slot + 1);
-  } else {
-    stack::set_top(slot);
-  }
-  return Flow::normal;
+  return end_call<K>(slot, push, code, position, name);
 }
 
 }  // namespace

@@ -11,6 +11,17 @@
 
 namespace vyn::interp {
 
+// How a call site takes its arguments.
+enum SiteFlags : uint8_t {
+  infix_site = 1,        // an operator's: the left operand is pushed already, the right is one value
+  literal_site = 2,      // every argument is the next value as it stands (calls made from C++)
+  unchecked_site = 4,    // no argument is checked against its types (the tracer's call)
+  apply_positional = 8,  // apply/all: the block's values follow the list, refinements switched in turn
+  apply_named = 16,      // apply: the fixed arguments, then refinements named with their switches
+  apply_single = 32,     // apply/safer: one value per argument, never an expression
+};
+inline constexpr uint8_t applied_site = apply_positional | apply_named;
+
 // How a call was reached: through a word or a path, and from which element of the path on its
 // refinements follow.
 struct CallSite {
@@ -18,12 +29,10 @@ struct CallSite {
   Cell path;              // the path of a call made through one, else none
   int32_t path_next = 0;  // index in the path of the first refinement element
   Cell owner;             // the object of a method call, else none
-  bool infix = false;
-  bool literal = false;   // every argument is the next value as it stands (calls made from C++)
-  int apply = 0;          // apply: 1 positional, 2 named refinements; + 4 one value per argument
-  bool unchecked = false; // no argument is checked against its types (the tracer's call)
+  uint8_t flags = 0;      // SiteFlags
+
+  bool has(uint8_t f) const { return flags & f; }
 };
-inline constexpr int apply_positional = 1, apply_named = 2, apply_single = 4;
 
 // Calls the callable with arguments taken from code at position; position moves past them.
 [[nodiscard]] Flow eval_code(const Cell& callable, Cell code, int32_t& position, int32_t end, bool push,
@@ -60,8 +69,7 @@ inline bool is_callable(Type t) {
 // What the interpreter's files share of its steps: the value kinds other than words, values, parens
 // and set-words (the value already read, position past it); a set-word's evaluation; the error of a
 // word whose value cannot start an expression; a native or action call; and the plain call's pieces.
-[[nodiscard]] Flow single_rare(Cell v, Cell code, int32_t& position, int32_t end, bool push,
-                               bool literal_functions);
+[[nodiscard]] Flow single_rare(Cell v, Cell code, int32_t& position, int32_t end, uint32_t flags);
 // A set-word (position past it): its value's expression, then the store.
 [[nodiscard]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push);
 [[noreturn]] void word_error(const Cell& w, Type t);
@@ -69,7 +77,6 @@ inline bool is_callable(Type t) {
 extern const int32_t* const all_off;  // every refinement off
 [[noreturn]] void plain_type_error(const Cell& callable, const Cell& name, int32_t i, const Cell& value);
 void plain_missing(const Cell& callable, const Cell& name, int32_t i, const Cell& types);
-[[nodiscard]] Flow plain_quoted(Cell code, int32_t& position, int32_t end);
 // An infix call as eval_code makes it, for an operator whose callee takes the plain road
 // (plain_infix): the left operand at start, the top of the stack just above it. Not while a tracer
 // listens, which must hear the call's events.

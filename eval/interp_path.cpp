@@ -63,7 +63,7 @@ Flow eval_path_at(Cell path, Cell code, int32_t& position, int32_t end, PathUse 
   if (is_callable(value.type())) {
     if (set) fire(Err::script_invalid_path_set, {path});
     if (get) fire(Err::script_invalid_path_get, {path});
-    return eval_code(value, code, position, end, push, CallSite{head, path, 1, make_none(), false});
+    return eval_code(value, code, position, end, push, CallSite{head, path, 1, make_none()});
   }
   if (value.is(Type::unset)) fire(Err::script_unset_path, {path, head});
   Cell* cells = stack::push(make_none());  // [container, value, selector]
@@ -86,7 +86,7 @@ Flow eval_path_at(Cell path, Cell code, int32_t& position, int32_t end, PathUse 
       Cell fn = cells[1];
       Cell owner = cells[0];
       stack::set_top(base);
-      return eval_code(fn, code, position, end, push, CallSite{element, path, k + 1, owner, false});
+      return eval_code(fn, code, position, end, push, CallSite{element, path, k + 1, owner});
     }
   }
   Cell final_value = cells[1];

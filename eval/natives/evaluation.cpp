@@ -282,12 +282,12 @@ Flow apply_(const Call& c) {
   }
   if (!is_function_value(fn.type())) fire(Err::script_invalid_arg, {func});
   if (fn.is(Type::op)) fn = op::callee(fn);
-  int mode = c.has(Ref::all) ? interp::apply_positional : interp::apply_named;
+  uint8_t mode = c.has(Ref::all) ? interp::apply_positional : interp::apply_named;
   if (c.has(Ref::safer)) mode |= interp::apply_single;
   stack::set_top_frame_mark();
   int32_t position = series_head(args) < 0 ? 0 : series_head(args);
   int32_t end = block::length_total(args);
-  interp::CallSite site{name, path, 1, make_none(), false, false, mode};
+  interp::CallSite site{name, path, 1, make_none(), mode};
   stack::keep();
   Cell* held = stack::push(args);
   (void)held;
