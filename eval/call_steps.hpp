@@ -43,7 +43,7 @@ template <class Body>
 // Runs a native or an action front-end. In line in the plain call, which every native and action
 // call of a script takes (callgrind: words and map 1.1% fewer instructions, fib 0.5%).
 [[gnu::always_inline]] inline Flow native_steps(const Cell& callable, const Call& call) {
-  return as_native([&] {
+  return as_native([&]() __attribute__((always_inline)) {
     if (callable.is(Type::native)) return natives::entry(native::index(callable))(call);
     actions::front_end(native::index(callable))(call);
     return Flow::normal;

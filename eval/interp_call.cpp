@@ -304,7 +304,6 @@ bool has_refinements(const Gather& g) {
 }
 
 }  // namespace
-const int32_t* const all_off = refinements_off.data();
 
 Flow eval_code(const Cell& callable_in, Cell code, int32_t& position, int32_t end, bool push,
                const CallSite& site_in) {

@@ -74,7 +74,6 @@ inline bool is_callable(Type t) {
 [[nodiscard]] Flow set_word(const Cell& sw, Cell code, int32_t& position, int32_t end, bool push);
 [[noreturn]] void word_error(const Cell& w, Type t);
 [[nodiscard]] Flow call_native(const Cell& callable, const Call& call);
-extern const int32_t* const all_off;  // every refinement off
 [[noreturn]] void plain_type_error(const Cell& callable, const Cell& name, int32_t i, const Cell& value);
 void plain_missing(const Cell& callable, const Cell& name, int32_t i, const Cell& types);
 // An infix call as eval_code makes it, for an operator whose callee takes the plain road

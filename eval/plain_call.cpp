@@ -65,7 +65,7 @@ inline Branches branches_of(const Cell& native_cell) {
 
 // The branch natives' steps on the arguments just pushed: the condition, then the blocks.
 [[gnu::always_inline]] inline Flow branch_steps(Branches branches) {
-  return as_native([branches] {
+  return as_native([branches]() __attribute__((always_inline)) {
     Cell* args = stack::arguments();
     if (branches == Branches::chosen) return eval_block_here(logic::result_true() ? args[1] : args[2]);
     if (logic::truthy(args[0]) != (branches == Branches::when_true)) {
@@ -217,7 +217,7 @@ Flow infix_native_call(const Cell& callee_in, const Cell& name, Cell code, int32
     if (f != Flow::normal) return f;
     check_plain(callee, name, list, 1);
   }
-  Flow f = native_steps(callee, Call{stack::arguments(), all_off, false});
+  Flow f = native_steps(callee, Call{stack::arguments(), refinements_off.data(), false});
   if (f != Flow::normal) return f;
   if (push) {
     stack::unwind();
@@ -295,7 +295,7 @@ template <Type K>
 template <Type K>
 [[gnu::always_inline]] inline Flow run_callee(const Cell& callable, const Cell& name, int32_t locals) {
   if constexpr (K == Type::native) {
-    return native_steps(callable, Call{stack::arguments(), all_off, false});
+    return native_steps(callable, Call{stack::arguments(), refinements_off.data(), false});
   } else if constexpr (K == Type::routine) {
     return exec_routine(callable, name);
   } else {
