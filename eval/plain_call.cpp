@@ -355,6 +355,9 @@ Flow word_call(Cell callable, const Cell& name, Cell code, int32_t& position, in
     }
   }
   const Cell* entries = block::cells(list);
+  // Two loops with one argument step: the first for a list of evaluated arguments alone, which
+  // tests no entry; one loop testing the summary at each argument, or the step and the branch
+  // behind one helper, cost every call more (docs/performance-log.md).
   if (evaluated_only) {
     for (int32_t i = 0; i < n; ++i) {
       bool worked = false;
