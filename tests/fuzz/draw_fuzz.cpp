@@ -69,7 +69,7 @@ void draw_into_buffer(uint8_t shape) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int one_input(const uint8_t* data, size_t size) {
   static bool ready = [] {
     fuzz::start_runtime();
     return evaluate(
@@ -88,5 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)evaluate("draw 0x0 fz-code");
   if (cycles::depth() != 0) __builtin_trap();  // every run leaves the cycle stack as it found it
   fuzz::collect_every(256);
+  return 0;
+}
+
+// Each input runs on the program's stack, so that a recursion ends in the language's stack overflow.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vyn::fuzz::on_program_stack([&] { (void)one_input(data, size); });
   return 0;
 }

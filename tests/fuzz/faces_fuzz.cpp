@@ -117,7 +117,7 @@ void draw_and_send(Bytes& in) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int one_input(const uint8_t* data, size_t size) {
   static bool ready = [] {
     fuzz::start_runtime();
     return evaluate("fz-img: make image! [4x2 255.0.0]");
@@ -131,5 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   draw_and_send(in);
   (void)evaluate("unview/all");
   fuzz::collect_every(32);
+  return 0;
+}
+
+// Each input runs on the program's stack, so that a recursion ends in the language's stack overflow.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vyn::fuzz::on_program_stack([&] { (void)one_input(data, size); });
   return 0;
 }

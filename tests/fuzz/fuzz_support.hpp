@@ -1,12 +1,15 @@
 // tests/fuzz/fuzz_support.hpp: what the fuzzers share: starting the runtime once, evaluating
-// language text whatever it raises, turning input bytes into a dialect's tokens, and a collection
-// every so many runs.
+// language text whatever it raises, running a pass on the program's large stack, turning input
+// bytes into a dialect's tokens, and a collection every so many runs.
 #pragma once
+
+#include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "boot/runtime.hpp"
 #include "core/error.hpp"
@@ -72,6 +75,25 @@ std::string token_block(const char* const (&tokens)[N], const uint8_t* data, siz
 inline void collect_every(uint32_t every) {
   static uint32_t runs = 0;
   if (++runs % every == 0) gc::collect();
+}
+
+// Runs `pass` on a thread with a 256 MB stack, the one the program gives its interpreter, so that
+// a recursion into the frame limit raises the language's stack overflow: under the sanitizer each
+// language frame takes several kilobytes of machine stack, and the fuzzer's own thread (8 MB)
+// runs out long before the frame limit trips.
+template <class Pass>
+void on_program_stack(Pass&& pass) {
+  auto run = [](void* arg) -> void* {
+    (*static_cast<std::remove_reference_t<Pass>*>(arg))();
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, size_t{256} << 20);
+  pthread_t thread;
+  if (pthread_create(&thread, &attr, run, &pass) != 0) __builtin_trap();
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
 }
 
 }  // namespace vyn::fuzz

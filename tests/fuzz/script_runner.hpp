@@ -5,8 +5,6 @@
 // `fuzz-bad` to true, which ends the run with an abort so that libFuzzer keeps the input.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -62,22 +60,13 @@ inline void evaluate(const Job& job) {
   if (bad->is(Type::logic) && logic_of(*bad)) std::abort();
 }
 
-inline void* run_job(void* arg) {
-  start_runtime();
-  evaluate(*static_cast<Job*>(arg));
-  collect_every(256);
-  return nullptr;
-}
-
-// Evaluates the code with the input as fuzz-data, on a thread with a 256 MB stack.
+// Evaluates the code with the input as fuzz-data, on a thread with the program's stack.
 inline void run_script(std::string_view code, const uint8_t* data, size_t size) {
-  Job job{code, data, size};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, size_t{256} << 20);
-  pthread_t thread;
-  if (pthread_create(&thread, &attr, run_job, &job) == 0) pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
+  on_program_stack([&] {
+    start_runtime();
+    evaluate(Job{code, data, size});
+    collect_every(256);
+  });
 }
 
 }  // namespace vyn::fuzz

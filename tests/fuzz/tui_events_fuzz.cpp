@@ -74,7 +74,7 @@ std::string item(const uint8_t*& p, const uint8_t* end) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int one_input(const uint8_t* data, size_t size) {
   fuzz::start_runtime();
   if (size > 512) return 0;
   if (tui::ui().windows.empty() && !evaluate(window)) __builtin_trap();
@@ -88,5 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)evaluate("unview/all");
     gc::collect();
   }
+  return 0;
+}
+
+// Each input runs on the program's stack, so that a recursion ends in the language's stack overflow.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vyn::fuzz::on_program_stack([&] { (void)one_input(data, size); });
   return 0;
 }

@@ -48,7 +48,7 @@ std::string spec_of(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+static int one_input(const uint8_t* data, size_t size) {
   static bool ready = [] {
     fuzz::start_runtime();
     return evaluate(
@@ -59,5 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)evaluate(spec_of(data, size));
   if (cycles::depth() != 0) __builtin_trap();
   fuzz::collect_every(64);
+  return 0;
+}
+
+// Each input runs on the program's stack, so that a recursion ends in the language's stack overflow.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vyn::fuzz::on_program_stack([&] { (void)one_input(data, size); });
   return 0;
 }
