@@ -85,6 +85,11 @@ template <class Body>
   return f;
 }
 
+// The context whose words name the callable's arguments (for errors and refinements).
+inline NodeId arguments_context(const Cell& callable) {
+  return args::is_function_like(callable.type()) ? function::context_of(callable) : native::context_of(callable);
+}
+
 // Pushes the quoted argument at the position: a paren evaluated, a get-word's or get-path's value,
 // anything else as it stands.
 [[nodiscard, gnu::noinline]] Flow quoted_argument(Cell code, int32_t& position, int32_t end);

@@ -25,10 +25,7 @@ struct Gather {
   int32_t refs[max_refinements];  // the first refinement-count entries are used
 
   // The context whose words name the arguments (wanted only for errors and refinements).
-  NodeId ctx() const {
-    if (function_like) return function::context_of(callable);
-    return native::context_of(callable);
-  }
+  NodeId ctx() const { return arguments_context(callable); }
 };
 
 }  // namespace

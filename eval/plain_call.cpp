@@ -15,10 +15,8 @@ namespace vyn::interp {
 // The plain call's argument i failed its type check.
 [[noreturn, gnu::cold, gnu::noinline]] void plain_type_error(const Cell& callable, const Cell& name, int32_t i,
                                                             const Cell& value) {
-  NodeId ctx = args::is_function_like(callable.type())
-                   ? function::context_of(callable)
-                   : native::context_of(callable);
-  fire(Err::script_expect_arg, {name, make_datatype(value.type()), *context::word_at(ctx, i)});
+  Cell word = *context::word_at(arguments_context(callable), i);
+  fire(Err::script_expect_arg, {name, make_datatype(value.type()), word});
 }
 
 // The plain call ran out of code before argument i.
@@ -28,10 +26,7 @@ namespace vyn::interp {
     stack::push_unset();
     return;
   }
-  NodeId ctx = args::is_function_like(callable.type())
-                   ? function::context_of(callable)
-                   : native::context_of(callable);
-  fire(Err::script_no_arg, {name, *context::word_at(ctx, i)});
+  fire(Err::script_no_arg, {name, *context::word_at(arguments_context(callable), i)});
 }
 
 namespace {
@@ -101,7 +96,8 @@ inline bool literal_branches(const Cell* entries, const Cell& code, int32_t posi
 [[gnu::always_inline]] inline bool run_branch(const Cell& callable, int32_t n, const Cell* entries, const Cell& code,
                                               int32_t& position, int32_t end, Flow* flow) {
   if (n == 3) {
-    if (!callable.is(Type::native) || branches_of(callable) != Branches::chosen || !literal_branches<2>(entries, code, position, end)) return false;
+    if (!callable.is(Type::native) || branches_of(callable) != Branches::chosen) return false;
+    if (!literal_branches<2>(entries, code, position, end)) return false;
     const Cell* b = block::cells(code) + position;
     stack::push(b[0]);
     stack::push(b[1]);

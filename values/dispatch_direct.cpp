@@ -4,7 +4,6 @@
 
 #include "core/error.hpp"
 #include "values/frames.hpp"
-#include "values/objects/error_args.hpp"
 #include "values/ports/port_native.hpp"
 #include "values/words/word.hpp"
 

@@ -1,8 +1,8 @@
 // values/registry.cpp: the type table and the action table, filled as datatypes register.
 #include "values/registry.hpp"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <string_view>
 
