@@ -14,6 +14,7 @@
 #include "eval/interp_internal.hpp"
 #include "eval/interp_steps.hpp"
 #include "eval/native_table.hpp"
+#include "eval/pure_call.hpp"
 #include "eval/trace.hpp"
 #include "values/callables/arg_list.hpp"
 #include "values/callables/function.hpp"
@@ -66,6 +67,14 @@ template <class Body>
     if (f == Flow::normal) stack::set_frame_flag(false);
     return f;
   }
+  Cell result;
+  pure::Outcome pure_run = pure::try_call(fn, args, &result);
+  if (pure_run == pure::Outcome::done) {
+    *args = result;
+    stack::set_frame_flag(false);
+    return Flow::normal;
+  }
+  pure::Replay replay(pure_run == pure::Outcome::thrown_away);
   Cell body = function::companion(fn)[function::Companion::body];
   trace::Body traced(fn);  // prolog; the header's trace and no-trace flags
   Flow f = Flow::normal;

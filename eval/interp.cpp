@@ -9,6 +9,7 @@
 #include "values/frames.hpp"
 #include "eval/interp_internal.hpp"
 #include "eval/interp_steps.hpp"
+#include "eval/pure_form.hpp"
 #include "core/stack.hpp"
 #include "eval/trace.hpp"
 #include "platform/signals.hpp"
@@ -200,6 +201,7 @@ void init() {
   saved_count = 0;
   gc::add_mark_callback(mark_code);
   install_callbacks();
+  pure::init();
   evaluator::set_hooks({eval_block, call_with, call_function, current_code});
 }
 

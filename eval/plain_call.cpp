@@ -3,6 +3,7 @@
 // the argument routines the general call shares with it.
 #include <array>
 
+#include "eval/branch_natives.hpp"
 #include "eval/call_steps.hpp"
 #include "eval/routine_call.hpp"
 #include "values/numbers/logic.hpp"
@@ -31,33 +32,6 @@ namespace vyn::interp {
 
 namespace {
 
-// The natives the plain call runs in line once their condition is pushed, when the rest of their
-// arguments are literal blocks: how each picks the block it runs.
-enum class Branches : uint8_t {
-  none,
-  when_true,   // one block, run when the condition is true (if)
-  when_false,  // one block, run when it is false (unless)
-  chosen,      // two blocks, the first when it is true, the second when it is false (either)
-};
-struct BranchNative {
-  natives::Native native;
-  Branches branches;
-};
-constexpr BranchNative branch_natives[] = {
-    {natives::Native::if_, Branches::when_true},
-    {natives::Native::unless_, Branches::when_false},
-    {natives::Native::either, Branches::chosen},
-};
-constexpr auto branches_by_index = [] {
-  std::array<Branches, natives::count + 1> table{};
-  for (BranchNative b : branch_natives) table[static_cast<size_t>(b.native)] = b.branches;
-  return table;
-}();
-inline Branches branches_of(const Cell& native_cell) {
-  auto index = static_cast<uint32_t>(native::index(native_cell));
-  return index < branches_by_index.size() ? branches_by_index[index] : Branches::none;
-}
-
 // The branch natives' steps on the arguments just pushed: the condition, then the blocks.
 [[gnu::always_inline]] inline Flow branch_steps(Branches branches) {
   return as_native([branches]() __attribute__((always_inline)) {
@@ -83,11 +57,7 @@ inline bool literal_branches(const Cell* entries, const Cell& code, int32_t posi
   for (int32_t k = 0; k < count; ++k)
     if (!b[k].is(Type::block)) return false;
   if (position + count < end && b[count].is(Type::word)) return false;
-  for (int32_t k = 1; k <= count; ++k) {
-    const Cell& e = entries[k];
-    if (!e.is(Type::typeset) || args::kind_of(e) != args::evaluated || !typeset::has(e, Type::block)) return false;
-  }
-  return true;
+  return blocks_taken(entries, count);
 }
 
 // A branch native called plainly, its condition pushed (an argument list of n entries): when its

@@ -14,22 +14,29 @@
 namespace vyn::test {
 namespace {
 
-constexpr uint32_t note = 7;  // stands for the evaluator's note of a compiled form
+// Stands for the evaluator's note of a compiled form, and names none of its real ones.
+constexpr uint32_t note = 0xFFFFFFFFu;
+constexpr uint32_t dead_note = note - 1;
 std::vector<uint32_t> dropped;
-void record_drop(uint32_t n) { dropped.push_back(n); }
+CodeDropHook evaluators = nullptr;
+// The evaluator's own notes (its functions' compiled forms, dropped as the test runs) go on to
+// its hook.
+void record_drop(uint32_t n) {
+  if (n == note || n == dead_note) dropped.push_back(n);
+  else if (evaluators) evaluators(n);
+}
 
 class CodeNote : public RuntimeTest {
  protected:
   void SetUp() override {
     RuntimeTest::SetUp();
     dropped.clear();
-    before_ = set_code_drop_hook(record_drop);
+    evaluators = set_code_drop_hook(record_drop);
   }
   void TearDown() override {
-    set_code_drop_hook(before_);
+    set_code_drop_hook(evaluators);
     RuntimeTest::TearDown();
   }
-  CodeDropHook before_ = nullptr;
 };
 
 SeriesBuffer* buffer_of_word(const char* name) { return block::buffer(*word::value_cell(word::load(name))); }
@@ -119,11 +126,11 @@ TEST_F(CodeNote, CollectionsMoveTheNoteAndDropADeadBuffersNote) {
 
   {
     stack::Mark mark;
-    block::buffer(*load("[dead block]"))->code_note = note + 1;
+    block::buffer(*load("[dead block]"))->code_note = dead_note;
   }
   buffer_of_word("b")->code_note = 0;
   gc::collect();
-  EXPECT_EQ(dropped, std::vector<uint32_t>{note + 1});
+  EXPECT_EQ(dropped, std::vector<uint32_t>{dead_note});
   gc::stress_policy::reset(period, 1);
 }
 

@@ -1,0 +1,406 @@
+// eval/pure_form.cpp: making the compiled form of a pure function's body, and keeping it in the
+// code notes of its blocks.
+#include "eval/pure_form.hpp"
+
+#include <memory>
+
+#include "core/series.hpp"
+#include "eval/fast_ops.hpp"
+#include "eval/interp_steps.hpp"
+#include "values/callables/arg_list.hpp"
+#include "values/callables/function.hpp"
+#include "values/objects/context.hpp"
+#include "values/series/block.hpp"
+#include "values/words/word.hpp"
+
+namespace vyn::interp::pure {
+namespace {
+
+// The forms, by the note that names them: the slot (from 1) in the low bits, the slot's
+// generation above them, so that a note left on a block after its form went names nothing.
+constexpr uint32_t slot_bits = 20;
+constexpr uint32_t slot_mask = (1u << slot_bits) - 1;
+constexpr uint32_t generation_mask = (1u << (32 - slot_bits)) - 1;
+struct Slot {
+  std::unique_ptr<Form> form;
+  NodeId body = 0;  // the buffer the form was made from
+  uint32_t generation = 0;
+};
+std::vector<Slot> slots;
+std::vector<uint32_t> free_slots;
+
+Slot* slot_of(uint32_t note) {
+  uint32_t i = note & slot_mask;
+  if (i == 0 || i > slots.size()) return nullptr;
+  Slot& s = slots[i - 1];
+  return s.form && (s.generation & generation_mask) == note >> slot_bits ? &s : nullptr;
+}
+
+// The drop hook: a block the form was made from is written, or died.
+void drop(uint32_t note) {
+  Slot* s = slot_of(note);
+  if (!s) return;
+  s->form.reset();
+  ++s->generation;
+  free_slots.push_back(static_cast<uint32_t>(s - slots.data()));
+}
+
+uint32_t keep(std::unique_ptr<Form> form, NodeId body) {
+  uint32_t i;
+  if (!free_slots.empty()) {
+    i = free_slots.back();
+    free_slots.pop_back();
+  } else {
+    if (slots.size() >= slot_mask) return 0;
+    i = static_cast<uint32_t>(slots.size());
+    slots.emplace_back();
+  }
+  slots[i].form = std::move(form);
+  slots[i].body = body;
+  return ((slots[i].generation & generation_mask) << slot_bits) | (i + 1);
+}
+
+// Plain values a form reads from words as they stand.
+constexpr uint64_t scalar_types = type_bit(Type::integer) | type_bit(Type::logic) | type_bit(Type::none_);
+constexpr int most_depth = 48;      // nesting of expressions, parens and blocks
+constexpr size_t most_nodes = 2048;
+
+// Makes the nodes from the body's cells, as the interpreter's steps would take them, with the
+// words' values of now; false at the first thing outside the pure road.
+class Compiler {
+ public:
+  explicit Compiler(Form& form) : f_(form) {}
+  std::vector<NodeId> blocks;  // the buffers of the blocks and parens in the body
+
+  bool sequence(const Cell& block, int32_t& first, uint16_t& count) {
+    if (++depth_ > most_depth) return false;
+    int32_t end = block::length_total(block);
+    int32_t position = series_head(block) < 0 ? 0 : series_head(block);
+    std::vector<int32_t> list;
+    while (position < end) {
+      int32_t node;
+      if (!expression(block, position, end, node)) return false;
+      list.push_back(node);
+    }
+    if (list.size() > UINT16_MAX) return false;
+    first = children(list);
+    count = static_cast<uint16_t>(list.size());
+    --depth_;
+    return true;
+  }
+
+ private:
+  Form& f_;
+  int depth_ = 0;
+
+  int32_t add(const Node& n) {
+    f_.nodes.push_back(n);
+    return static_cast<int32_t>(f_.nodes.size() - 1);
+  }
+  int32_t children(const std::vector<int32_t>& list) {
+    auto first = static_cast<int32_t>(f_.kids.size());
+    f_.kids.insert(f_.kids.end(), list.begin(), list.end());
+    return first;
+  }
+
+  // Finds the word's index as the interpreter finds it; false when unbound.
+  static bool resolve(Cell& w) {
+    NodeId ctx = word::context(w);
+    if (!ctx) return false;
+    if (word::index(w) < 0) {
+      int32_t index = context::find_word(ctx, word::symbol(w), true);
+      if (index < 0) return false;
+      word::set_index(w, index);
+    }
+    return true;
+  }
+  // The value now of a word of a context that is not a function's; nullptr when unbound.
+  static const Cell* value_of(Cell& w) { return resolve(w) ? resolved_value(w) : nullptr; }
+  // The word's context is another function's: its values are in that function's running frame.
+  bool foreign(const Cell& w) const {
+    NodeId ctx = word::context(w);
+    return ctx != f_.context && context::kind_of(ctx) == context::Kind::function;
+  }
+  bool own(const Cell& w) const { return word::context(w) == f_.context; }
+
+  // The expression at position: a value, then the operators after it.
+  bool expression(const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (f_.nodes.size() > most_nodes || ++depth_ > most_depth) return false;
+    if (!single(code, position, end, out)) return false;
+    while (position < end) {
+      Cell& w = block::cells_for_cache(code)[position];
+      if (!w.is(Type::word) || foreign(w)) break;
+      if (own(w)) break;  // an argument or local holds a plain value: a new expression
+      const Cell* v = value_of(w);
+      if (!v || !v->is(Type::op)) break;
+      if (fast_kind(*v) == Fast::none) return false;
+      Node n{Kind::infix};
+      n.cell = w;
+      ++position;
+      int32_t right;
+      if (position >= end || !single(code, position, end, right)) return false;
+      n.first = children({out, right});
+      out = add(n);
+    }
+    --depth_;
+    return true;
+  }
+
+  bool single(const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    Cell& c = block::cells_for_cache(code)[position++];
+    switch (c.type()) {
+      case Type::integer: case Type::logic: case Type::none_: {
+        Node n{Kind::constant};
+        n.cell = c;
+        out = add(n);
+        return true;
+      }
+      case Type::paren: {
+        Node n{Kind::paren};
+        blocks.push_back(series_node(c));
+        if (!sequence(c, n.first, n.count)) return false;
+        out = add(n);
+        return true;
+      }
+      case Type::set_word: {
+        if (!own(c) || !resolve(c) || word::index(c) >= f_.slots || position >= end) return false;
+        Node n{Kind::set_local};
+        n.index = word::index(c);
+        int32_t value;
+        if (!expression(code, position, end, value)) return false;
+        n.first = children({value});
+        out = add(n);
+        return true;
+      }
+      case Type::word: return word(c, code, position, end, out);
+      default: return false;
+    }
+  }
+
+  bool word(Cell& w, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (!word::context(w) || foreign(w) || !resolve(w)) return false;
+    if (own(w)) {
+      if (word::index(w) >= f_.slots) return false;
+      Node n{Kind::local};
+      n.index = word::index(w);
+      out = add(n);
+      return true;
+    }
+    const Cell* v = resolved_value(w);
+    if (!v) return false;
+    if (in(scalar_types, v->type())) {
+      Node n{Kind::global};
+      n.cell = w;
+      out = add(n);
+      return true;
+    }
+    if (v->is(Type::function)) return call(w, *v, code, position, end, out);
+    if (v->is(Type::native)) {
+      if (native::index(*v) == static_cast<int>(natives::Native::return_)) return return_(w, *v, code, position, end, out);
+      if (branches_of(*v) != Branches::none) return branch(w, *v, code, position, end, out);
+    }
+    return false;
+  }
+
+  // The leading evaluated arguments of the callable's cached list, as its summary counts them;
+  // -1 when the list is not made yet or has other kinds.
+  int32_t arity(const Cell& callable) {
+    const Cell& list = callable::extra_cells(callable)[callable::arg_list_cell];
+    if (!list.is(Type::block)) {
+      f_.unmade_list = true;
+      return -1;
+    }
+    uint32_t summary = series_extra(list);
+    if (!(summary & args::summary_known) || !(summary & args::summary_evaluated)) return -1;
+    return static_cast<int32_t>(summary & args::summary_count);
+  }
+
+  bool arguments(int32_t n, const Cell& code, int32_t& position, int32_t end, std::vector<int32_t>& list) {
+    for (int32_t i = 0; i < n; ++i) {
+      int32_t a;
+      if (position >= end || !expression(code, position, end, a)) return false;
+      list.push_back(a);
+    }
+    return true;
+  }
+
+  bool call(const Cell& w, const Cell& fn, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    int32_t n = arity(fn);
+    if (n < 0 || n > most_arguments) return false;
+    std::vector<int32_t> list;
+    if (!arguments(n, code, position, end, list)) return false;
+    Node node{Kind::call};
+    node.cell = w;
+    node.count = static_cast<uint16_t>(n);
+    node.first = children(list);
+    out = add(node);
+    return true;
+  }
+
+  bool return_(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (arity(native) != 1) return false;
+    std::vector<int32_t> list;
+    if (!arguments(1, code, position, end, list)) return false;
+    Node node{Kind::return_};
+    node.cell = w;
+    node.first = children(list);
+    out = add(node);
+    return true;
+  }
+
+  // A branch native whose blocks follow its condition as literal blocks with no operator after
+  // them.
+  bool branch(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    Branches kind = branches_of(native);
+    int32_t k = block_count(kind);
+    if (arity(native) != k + 1) return false;
+    if (!blocks_taken(block::cells(callable::extra_cells(native)[callable::arg_list_cell]), k)) return false;
+    std::vector<int32_t> list;
+    if (!arguments(1, code, position, end, list)) return false;
+    for (int32_t i = 0; i < k; ++i) {
+      if (position >= end) return false;
+      const Cell& b = block::cells(code)[position++];
+      if (!b.is(Type::block)) return false;
+      Node n{Kind::block};
+      blocks.push_back(series_node(b));
+      if (!sequence(b, n.first, n.count)) return false;
+      list.push_back(add(n));
+    }
+    if (position < end) {  // an operator there would take the last block as its left operand
+      Cell& next = block::cells_for_cache(code)[position];
+      const Cell* v = next.is(Type::word) && !own(next) && !foreign(next) ? value_of(next) : nullptr;
+      if (v && v->is(Type::op)) return false;
+    }
+    Node node{Kind::branch};
+    node.cell = w;
+    node.branches = kind;
+    node.first = children(list);
+    out = add(node);
+    return true;
+  }
+};
+
+// The most frames and value-stack cells the interpreter's steps for the node push above where
+// they start, its value pushed included, its callees' bodies excepted: an upper bound, so that a
+// run that could come near a stack limit is left to the interpreter, which trips it exactly.
+struct Cost {
+  int32_t frames = 0;
+  int32_t cells = 0;
+};
+Cost most(Cost a, Cost b) { return {std::max(a.frames, b.frames), std::max(a.cells, b.cells)}; }
+Cost plus(Cost a, int32_t frames, int32_t cells) { return {a.frames + frames, a.cells + cells}; }
+
+Cost cost(const Form& f, int32_t node);
+// Children evaluated one after another, each from the same place (a block's expressions; the
+// arguments are counted by the call).
+Cost children_cost(const Form& f, const Node& n, int32_t from, int32_t count) {
+  Cost c{0, 1};
+  for (int32_t i = from; i < from + count; ++i) c = most(c, cost(f, f.kids[n.first + i]));
+  return c;
+}
+Cost cost(const Form& f, int32_t node) {
+  const Node& n = f.nodes[node];
+  switch (n.kind) {
+    case Kind::constant: case Kind::local: case Kind::global: return {0, 1};
+    // the set-word's frame and its own cell, then the value pushed
+    case Kind::set_local: return plus(children_cost(f, n, 0, 1), 1, 1);
+    // a frame and its result slot, the expressions above it
+    case Kind::paren: return plus(children_cost(f, n, 0, n.count), 1, 1);
+    // run in the branch native's frame
+    case Kind::block: return children_cost(f, n, 0, n.count);
+    // the callable's cell and the frame, the arguments pushed one by one
+    case Kind::call: {
+      Cost c{1, 1 + n.count};
+      for (int32_t i = 0; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + i));
+      return c;
+    }
+    // the left operand pushed, the right one above it; a right operand that is a number or a word
+    // is taken in place (the integer step)
+    case Kind::infix: {
+      Cost left = cost(f, f.kids[n.first]);
+      const Node& r = f.nodes[f.kids[n.first + 1]];
+      if (r.kind == Kind::constant || r.kind == Kind::local || r.kind == Kind::global) return left;
+      return most(left, plus(cost(f, f.kids[n.first + 1]), 0, 1));
+    }
+    // the callable's cell and the frame, the condition, then the blocks pushed and one run above them
+    case Kind::branch: {
+      int32_t k = block_count(n.branches);
+      Cost condition = cost(f, f.kids[n.first]), blocks = children_cost(f, n, 1, k);
+      return plus(most(condition, plus(blocks, 0, 1 + k)), 1, 1);
+    }
+    case Kind::return_: return plus(children_cost(f, n, 0, 1), 1, 1);
+  }
+  return {};
+}
+
+// The form of the body, or an impure one.
+std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vector<NodeId>& blocks) {
+  auto form = std::make_unique<Form>();
+  form->context = function::context_of(function);
+  form->head = series_head(body) < 0 ? 0 : series_head(body);
+  const Cell& list = function::companion(function)[function::Companion::arg_list];
+  if (!list.is(Type::block) || !context::on_stack(form->context)) return form;
+  uint32_t summary = series_extra(list);
+  if (!(summary & args::summary_known) || !(summary & args::summary_evaluated)) return form;
+  int32_t locals = static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
+  form->slots = static_cast<int32_t>(summary & args::summary_count) + locals;
+  if (form->slots > most_slots) return form;
+  Compiler c(*form);
+  Node whole{Kind::block};
+  if (!c.sequence(body, whole.first, whole.count)) {
+    form->nodes.clear();
+    form->kids.clear();
+    return form;
+  }
+  form->nodes.push_back(whole);
+  form->body_index = static_cast<int32_t>(form->nodes.size() - 1);
+  Cost all = cost(*form, form->body_index);
+  form->frames = all.frames + 1;  // the body's frame and its result slot
+  form->cells = all.cells + 1;
+  form->pure = true;
+  link(*form);
+  blocks = std::move(c.blocks);
+  return form;
+}
+
+// Whether a block's buffer may take the new form's note: it has none, or a note of a form gone.
+bool free_to_note(NodeId node) {
+  uint32_t note = buffer_of(node)->code_note;
+  return note == 0 || !slot_of(note);
+}
+
+}  // namespace
+
+const Form* form_of(const Cell& function) {
+  const Cell& body = function::companion(function)[function::Companion::body];
+  if (!body.is(Type::block)) return nullptr;
+  NodeId node = series_node(body);
+  uint32_t retries = 4;
+  if (Slot* s = slot_of(buffer_of(node)->code_note)) {
+    if (s->body != node) return nullptr;
+    const Form* f = s->form.get();
+    if (f->head != (series_head(body) < 0 ? 0 : series_head(body))) return nullptr;
+    // a form made before a function it calls had its argument list is made again, a few times
+    if (f->pure || !f->unmade_list || f->retries == 0) return f->context == function::context_of(function) ? f : nullptr;
+    retries = f->retries - 1;
+    uint32_t note = buffer_of(node)->code_note;
+    buffer_of(node)->code_note = 0;
+    drop(note);
+  }
+  std::vector<NodeId> blocks;
+  std::unique_ptr<Form> form = compile(function, body, blocks);
+  form->retries = static_cast<uint8_t>(retries);
+  if (!free_to_note(node)) return nullptr;
+  for (NodeId b : blocks)
+    if (b != node && !free_to_note(b)) form->pure = false;
+  if (!form->pure) blocks.clear();
+  uint32_t note = keep(std::move(form), node);
+  if (!note) return nullptr;
+  buffer_of(node)->code_note = note;
+  for (NodeId b : blocks) buffer_of(b)->code_note = note;
+  return slot_of(note)->form.get();
+}
+
+void init() { set_code_drop_hook(drop); }
+
+}  // namespace vyn::interp::pure

@@ -1,0 +1,118 @@
+// eval/pure_form.hpp: the compiled form of a pure function's body, for the fast road of its calls.
+//
+// A function is pure here when its body reads and sets only its own arguments and locals, reads
+// other words holding plain values, and is made of literal integers, the operators whose integer
+// work is done without a call (eval/fast_ops.hpp), parens, if/unless/either with literal blocks,
+// return, and calls of functions (pure too, found when called). Such a call touches nothing
+// outside itself, so it can be run without the interpreter's frames and value-stack cells: while
+// it runs nothing can look at them. Whenever something could look (an error, a value of another
+// type, a word holding something else, a stack limit near, a tracer, a termination request) the
+// run is thrown away and the interpreter runs the call from its start, making every record as
+// always (eval/pure_call.hpp).
+//
+// The form is kept in the code notes of the body and of every block and paren in it, so that any
+// writer of their cells drops it (core/series.hpp); words are classified when the form is made
+// and checked again at every use.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/cell.hpp"
+#include "eval/branch_natives.hpp"
+#include "eval/fast_ops.hpp"
+
+namespace vyn::interp::pure {
+
+enum class Kind : uint8_t {
+  constant,   // cell: the value
+  local,      // index: the slot of an argument or local
+  global,     // cell: a word of another context, holding a plain value
+  set_local,  // index: the slot; kids[first]: the value's expression
+  paren,      // first, count: its expressions
+  call,       // cell: the word holding the function; first, count: the argument expressions
+  infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
+  branch,     // cell: the native's word; branches; kids[first]: condition, then one or two blocks
+  block,      // first, count: the expressions of a branch's block
+  return_,    // cell: the word of return; kids[first]: the value's expression
+};
+
+// The most arguments and locals of a function the road takes, and arguments of a call.
+inline constexpr int32_t most_slots = 16;
+inline constexpr int32_t most_arguments = 6;
+
+// How a step ended: its value is in `out`, a return was met (its value in `out`), or the run
+// is given up.
+enum class Step : uint8_t { normal, returned, given_up };
+
+struct Node;
+struct Form;
+// A run's state: the running call's arguments and locals, and the room left before the stack
+// limits as the interpreter's steps would use it.
+struct Run {
+  Cell* slots;
+  int32_t frames_left;
+  int32_t cells_left;
+};
+using Handler = Step (*)(const Node&, Run&, Cell&);
+
+struct Node {
+  Kind kind;
+  Branches branches = Branches::chosen;
+  uint16_t count = 0;  // children, from kids[first]
+  int32_t index = 0;   // a local's slot
+  int32_t first = 0;   // the first child in the form's kids
+  Cell cell{};
+  // Made once the form is complete: the step, and the children (a paren or block of one
+  // expression stands for that expression).
+  Handler run = nullptr;
+  const Node* const* kid = nullptr;
+  // What a word held when the run numbered `checked` first met the node: nothing changes a word
+  // while a run goes on, so the node checks it once a run.
+  mutable uint64_t checked = 0;
+  // The word's value when the node was last checked in full, and the collections run by then:
+  // the same value with no collection since passes the same checks.
+  mutable Cell seen{};
+  mutable uint32_t seen_cycles = 0;
+  mutable Cell value{};                // a global's value
+  mutable const Form* callee = nullptr;  // a call's function's form
+  mutable Fast fast = Fast::none;        // an operator's integer work
+  mutable int32_t locals = 0;            // the callee's locals
+  mutable uint64_t types[most_arguments + 1] = {};  // the types each argument takes (bit per type)
+};
+
+struct Form {
+  bool pure = false;
+  bool unmade_list = false;  // impure only because a callee's argument list was not made yet
+  uint8_t retries = 0;       // how many times more such a form is made again
+  NodeId context = 0;        // the function's context
+  int32_t head = 0;          // where the body's evaluation starts
+  int32_t slots = 0;         // arguments and locals
+  int32_t frames = 0;        // the most frames and value-stack cells the interpreter's steps push
+  int32_t cells = 0;         //   in one run of the body, its callees' own excepted
+  int32_t body_index = 0;    // the body's block node
+  mutable uint32_t runs = 0;    // runs finished and runs thrown away, which keep a form that keeps
+  mutable uint32_t aborts = 0;  //   failing off the road
+  const Node* body = nullptr;   // the body as one step
+  std::vector<Node> nodes;
+  std::vector<int32_t> kids;        // children lists: node indexes
+  std::vector<const Node*> linked;  // the same as addresses
+};
+
+// The number of the run under way (a new one for every call the road takes from the interpreter).
+inline uint64_t run_number = 0;
+// The collections run when it began (none runs during a run).
+inline uint32_t run_cycles = 0;
+
+// The form of the function's body, made at its first call after its body last changed; nullptr
+// when the body's form cannot be kept (no block, or a block in it noted for another form).
+// Never allocates series, never raises, never runs code.
+const Form* form_of(const Cell& function);
+
+// Gives the complete form's nodes their steps and children (eval/pure_run.cpp).
+void link(Form& form);
+
+// Installs the code note's drop hook.
+void init();
+
+}  // namespace vyn::interp::pure

@@ -1,0 +1,299 @@
+// eval/pure_run.cpp: running a pure function's compiled form. Every value here is a scalar that
+// refers to no series, so nothing needs rooting. Each node checks what the interpreter would read
+// (a word's value, a callee's argument list) the first time a run meets it, and gives up on any
+// difference from what the form was made for; nothing can change those while the run goes on.
+#include "eval/pure_call.hpp"
+
+#include "core/gc.hpp"
+#include "core/stack.hpp"
+#include "eval/fast_ops.hpp"
+#include "eval/interp_steps.hpp"
+#include "eval/pure_form.hpp"
+#include "eval/trace.hpp"
+#include "platform/signals.hpp"
+#include "values/callables/arg_list.hpp"
+#include "values/callables/function.hpp"
+#include "values/frames.hpp"
+#include "values/numbers/logic.hpp"
+#include "values/words/typeset.hpp"
+
+namespace vyn::interp::pure {
+namespace {
+
+// The scalars a run holds: what its arguments, locals and words may be.
+constexpr uint64_t scalar_types = type_bit(Type::integer) | type_bit(Type::logic) | type_bit(Type::none_);
+
+// The types of a typeset a run can meet, as bits by type.
+uint64_t types_taken(const Cell& typeset) {
+  uint64_t bits = 0;
+  for (Type t : {Type::unset, Type::none_, Type::logic, Type::integer})
+    if (typeset::has(typeset, t)) bits |= type_bit(t);
+  return bits;
+}
+bool takes(uint64_t types, const Cell& value) { return in(types, value.type()); }
+
+// The callable's cached argument list when it has `count` leading evaluated arguments.
+const Cell* entries(const Cell& callable, int32_t count, uint32_t* summary) {
+  const Cell& list = callable::extra_cells(callable)[callable::arg_list_cell];
+  if (!list.is(Type::block)) return nullptr;
+  *summary = series_extra(list);
+  uint32_t need = args::summary_known | args::summary_evaluated;
+  if ((*summary & need) != need || static_cast<int32_t>(*summary & args::summary_count) != count) return nullptr;
+  return block::cells(list);
+}
+
+// The checks, made once a run for each node that reads a word other than a local.
+bool checked(const Node& n) { return n.checked == run_number; }
+
+bool check_global(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !in(scalar_types, v->type())) return false;
+  n.value = *v;
+  n.checked = run_number;
+  return true;
+}
+
+// Whether the word holds what it held when the node was last checked in full; when not, the
+// node's full check runs and then notes what it saw.
+bool seen_again(const Node& n, const Cell& value) {
+  if (n.seen_cycles != run_cycles || !same_cell(value, n.seen)) return false;
+  n.checked = run_number;
+  return true;
+}
+bool saw(const Node& n, const Cell& value) {
+  n.seen = value;
+  n.seen_cycles = run_cycles;
+  n.checked = run_number;
+  return true;
+}
+
+bool check_infix(const Node& n) {
+  const Cell* op = resolved_value(n.cell);
+  if (!op || !op->is(Type::op)) return false;
+  if (seen_again(n, *op)) return true;
+  n.fast = fast_kind(*op);
+  return n.fast != Fast::none && saw(n, *op);
+}
+
+bool check_call(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !v->is(Type::function)) return false;
+  Cell fn = *v;
+  const Form* callee = form_of(fn);
+  if (!callee || !callee->pure) return false;
+  if (callee == n.callee && seen_again(n, fn)) return true;
+  uint32_t summary;
+  const Cell* e = entries(fn, n.count, &summary);
+  if (!e) return false;
+  int32_t locals = static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
+  if (callee->slots != n.count + locals) return false;
+  for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
+  n.callee = callee;
+  n.locals = locals;
+  return saw(n, fn);
+}
+
+bool check_branch(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !v->is(Type::native) || branches_of(*v) != n.branches) return false;
+  if (seen_again(n, *v)) return true;
+  int32_t k = block_count(n.branches);
+  uint32_t summary;
+  const Cell* e = entries(*v, k + 1, &summary);
+  if (!e || !blocks_taken(e, k)) return false;
+  n.types[0] = types_taken(e[0]);
+  return saw(n, *v);
+}
+
+bool check_return(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !v->is(Type::native) || native::index(*v) != static_cast<int>(natives::Native::return_)) return false;
+  if (seen_again(n, *v)) return true;
+  uint32_t summary;
+  const Cell* e = entries(*v, 1, &summary);
+  if (!e) return false;
+  n.types[0] = types_taken(e[0]);
+  return saw(n, *v);
+}
+
+// The steps.
+[[gnu::always_inline]] inline Step step(const Node& n, Run& r, Cell& out) { return n.run(n, r, out); }
+// A step whose value goes to a cell of the caller's own (an operand, an argument, a condition): a
+// return met there carries its value on in `out`.
+[[gnu::always_inline]] inline Step step_into(const Node& n, Run& r, Cell& into, Cell& out) {
+  Step s = n.run(n, r, into);
+  if (s == Step::returned) [[unlikely]] out = into;
+  return s;
+}
+
+Step constant(const Node& n, Run&, Cell& out) {
+  out = n.cell;
+  return Step::normal;
+}
+
+Step local(const Node& n, Run& r, Cell& out) {
+  out = r.slots[n.index];
+  return Step::normal;
+}
+
+Step global(const Node& n, Run&, Cell& out) {
+  if (!checked(n) && !check_global(n)) return Step::given_up;
+  out = n.value;
+  return Step::normal;
+}
+
+Step set_local(const Node& n, Run& r, Cell& out) {
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  if (out.is(Type::unset)) return Step::given_up;
+  r.slots[n.index] = out;
+  return Step::normal;
+}
+
+Step empty(const Node&, Run&, Cell& out) {
+  out = make_unset();
+  return Step::normal;
+}
+
+Step sequence(const Node& n, Run& r, Cell& out) {
+  for (int32_t i = 0; i < n.count; ++i) {
+    Step s = step(*n.kid[i], r, out);
+    if (s != Step::normal) return s;
+  }
+  return Step::normal;
+}
+
+[[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
+  if (!left.is(Type::integer) || !right.is(Type::integer)) return Step::given_up;
+  return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
+}
+
+Step infix(const Node& n, Run& r, Cell& out) {
+  Cell left, right;
+  Step s = step_into(*n.kid[0], r, left, out);
+  if (s != Step::normal) return s;
+  // any other left operand goes to the operator's call, which checks it before the right one runs
+  if (!left.is(Type::integer) || (!checked(n) && !check_infix(n))) return Step::given_up;
+  s = step_into(*n.kid[1], r, right, out);
+  if (s != Step::normal) return s;
+  return operate(n.fast, left, right, out);
+}
+
+// An operator between a local and a literal value (`n - 1`, `n < 2`).
+Step infix_local_constant(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_infix(n)) return Step::given_up;
+  return operate(n.fast, r.slots[n.kid[0]->index], n.kid[1]->cell, out);
+}
+
+Step call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_call(n)) return Step::given_up;
+  Cell own[most_slots];
+  for (int32_t i = 0; i < n.count; ++i) {
+    Step s = step_into(*n.kid[i], r, own[i], out);
+    if (s != Step::normal) return s;
+    // an unset argument would make its word's every read an error
+    if (!takes(n.types[i], own[i]) || own[i].is(Type::unset)) return Step::given_up;
+  }
+  if (n.locals > 0) {
+    own[n.count] = make_logic(false);
+    for (int32_t i = n.count + 1; i < n.count + n.locals; ++i) own[i] = make_none();
+  }
+  // the callee's locals and its body's frames and cells, as the interpreter would push them (the
+  // callable's cell, the call's frame and the arguments are the caller's)
+  const Form& callee = *n.callee;
+  int32_t frames = callee.frames;
+  int32_t cells = n.locals + callee.cells;
+  if (r.frames_left < frames || r.cells_left < cells || signals::pending()) return Step::given_up;
+  Cell* caller = r.slots;
+  r.slots = own;
+  r.frames_left -= frames;
+  r.cells_left -= cells;
+  Step s = step(*callee.body, r, out);
+  r.slots = caller;
+  r.frames_left += frames;
+  r.cells_left += cells;
+  return s == Step::returned ? Step::normal : s;
+}
+
+Step branch(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_branch(n)) return Step::given_up;
+  Cell condition;
+  Step s = step_into(*n.kid[0], r, condition, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], condition) || condition.is(Type::unset)) return Step::given_up;
+  bool yes = logic::truthy(condition);
+  if (n.branches == Branches::chosen) return step(*n.kid[yes ? 1 : 2], r, out);
+  if (yes != (n.branches == Branches::when_true)) {
+    out = make_none();
+    return Step::normal;
+  }
+  return step(*n.kid[1], r, out);
+}
+
+Step return_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_return(n)) return Step::given_up;
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  return takes(n.types[0], out) ? Step::returned : Step::given_up;
+}
+
+Handler handler(const Form& f, const Node& n) {
+  switch (n.kind) {
+    case Kind::constant: return constant;
+    case Kind::local: return local;
+    case Kind::global: return global;
+    case Kind::set_local: return set_local;
+    case Kind::paren: case Kind::block: return n.count == 0 ? empty : sequence;
+    case Kind::call: return call;
+    case Kind::infix:
+      if (n.kid[0]->kind == Kind::local && n.kid[1]->kind == Kind::constant) return infix_local_constant;
+      return infix;
+    case Kind::branch: return branch;
+    case Kind::return_: return return_;
+  }
+  (void)f;
+  return nullptr;
+}
+
+}  // namespace
+
+void link(Form& f) {
+  // a paren or block of one expression stands for that expression
+  auto standing = [&f](int32_t i) {
+    const Node* n = &f.nodes[i];
+    while ((n->kind == Kind::paren || n->kind == Kind::block) && n->count == 1) n = &f.nodes[f.kids[n->first]];
+    return n;
+  };
+  f.linked.resize(f.kids.size());
+  for (size_t k = 0; k < f.kids.size(); ++k) f.linked[k] = standing(f.kids[k]);
+  for (Node& n : f.nodes) n.kid = f.linked.data() + n.first;
+  for (Node& n : f.nodes) n.run = handler(f, n);
+  f.body = standing(f.body_index);
+}
+
+Outcome try_call(const Cell& function, const Cell* args, Cell* result) {
+  if (!enabled || trace::enabled || replaying || signals::pending()) return Outcome::declined;
+  const Form* f = form_of(function);
+  if (!f || !f->pure || (f->aborts > 64 && f->aborts > f->runs / 4)) return Outcome::declined;
+  Cell own[most_slots];
+  for (int32_t i = 0; i < f->slots; ++i) {
+    if (!in(scalar_types, args[i].type())) return Outcome::declined;
+    own[i] = args[i];
+  }
+  // the body's frame and cells: the call's own are pushed already
+  Run r{own, stack::frame_capacity - stack::frame_depth() - f->frames,
+        stack::value_capacity - 2 - stack::depth() - f->cells};
+  if (r.frames_left < 0 || r.cells_left < 0) return Outcome::declined;
+  ++run_number;
+  run_cycles = gc::stats().cycles;
+  Cell out;
+  if (step(*f->body, r, out) == Step::given_up) {
+    ++f->aborts;
+    return Outcome::thrown_away;
+  }
+  ++f->runs;
+  *result = out;
+  return Outcome::done;
+}
+
+}  // namespace vyn::interp::pure
