@@ -23,6 +23,41 @@ enum class Outcome : uint8_t {
 // takes it. Never allocates series, never raises, never runs code.
 Outcome try_call(const Cell& function, const Cell* args, Cell* result);
 
+// The passes of a loop native (while, until, loop) on the road: each pass runs its blocks' forms,
+// and the words it set are written when it ends, as its value is to the loop frame's result slot
+// (the current call's first cell), so that between passes everything is as the interpreter leaves
+// it. A pass the road gives up, or does not take, is the interpreter's; after a few of those the
+// loop stays on the interpreter.
+class Loop {
+ public:
+  enum class Pass : uint8_t {
+    interpreter,  // the native runs this pass itself
+    thrown_away,  // the same, after the road gave it up: its calls stay off the road
+    went_on,      // the pass ran; the loop goes on
+    ended,        // the pass ran and ended the loop (while's condition false, until's body true)
+  };
+  enum class Shape : uint8_t { while_, until, count };
+  // condition: while's condition block, else unused.
+  Loop(Shape shape, const Cell& condition, const Cell& body);
+  // Whether the loop stays on the interpreter from now on.
+  bool off() const { return given_up_ > 2; }
+  Pass pass();
+  // After a pass the native ran itself: it may have changed anything.
+  void interpreter_pass() { fresh_ = true; }
+
+ private:
+  bool forms();
+  Shape shape_;
+  Cell condition_block_, body_block_;
+  // made again after a pass the native ran: it may have changed the blocks
+  const struct Form* condition_ = nullptr;
+  const struct Form* body_ = nullptr;
+  int32_t given_up_ = 0;
+  int32_t frames_left_ = 0;  // the room a pass has, found when a run begins
+  int32_t cells_left_ = 0;
+  bool fresh_ = true;
+};
+
 // While the interpreter runs a call whose run was thrown away, the road takes none of its
 // callees: each would be thrown away again, at the same place.
 inline int replaying = 0;

@@ -17,13 +17,15 @@ namespace vyn::interp::pure {
 namespace {
 
 // The forms, by the note that names them: the slot (from 1) in the low bits, the slot's
-// generation above them, so that a note left on a block after its form went names nothing.
-constexpr uint32_t slot_bits = 20;
+// generation above them. A note left on a block after its form went (its form made from blocks
+// of which another was written) names nothing: a slot whose generations are used up is never
+// taken again, so no note is ever given twice. A note cannot name its block by node or address,
+// which a collection may change.
+constexpr uint32_t slot_bits = 16;
 constexpr uint32_t slot_mask = (1u << slot_bits) - 1;
 constexpr uint32_t generation_mask = (1u << (32 - slot_bits)) - 1;
 struct Slot {
   std::unique_ptr<Form> form;
-  NodeId body = 0;  // the buffer the form was made from
   uint32_t generation = 0;
 };
 std::vector<Slot> slots;
@@ -33,7 +35,7 @@ Slot* slot_of(uint32_t note) {
   uint32_t i = note & slot_mask;
   if (i == 0 || i > slots.size()) return nullptr;
   Slot& s = slots[i - 1];
-  return s.form && (s.generation & generation_mask) == note >> slot_bits ? &s : nullptr;
+  return s.form && s.generation == note >> slot_bits ? &s : nullptr;
 }
 
 // The drop hook: a block the form was made from is written, or died.
@@ -41,11 +43,10 @@ void drop(uint32_t note) {
   Slot* s = slot_of(note);
   if (!s) return;
   s->form.reset();
-  ++s->generation;
-  free_slots.push_back(static_cast<uint32_t>(s - slots.data()));
+  if (++s->generation <= generation_mask) free_slots.push_back(static_cast<uint32_t>(s - slots.data()));
 }
 
-uint32_t keep(std::unique_ptr<Form> form, NodeId body) {
+uint32_t keep(std::unique_ptr<Form> form) {
   uint32_t i;
   if (!free_slots.empty()) {
     i = free_slots.back();
@@ -56,8 +57,7 @@ uint32_t keep(std::unique_ptr<Form> form, NodeId body) {
     slots.emplace_back();
   }
   slots[i].form = std::move(form);
-  slots[i].body = body;
-  return ((slots[i].generation & generation_mask) << slot_bits) | (i + 1);
+  return (slots[i].generation << slot_bits) | (i + 1);
 }
 
 // Plain values a form reads from words as they stand.
@@ -117,11 +117,12 @@ class Compiler {
   // The value now of a word of a context that is not a function's; nullptr when unbound.
   static const Cell* value_of(Cell& w) { return resolve(w) ? resolved_value(w) : nullptr; }
   // The word's context is another function's: its values are in that function's running frame.
+  // A loop's block reads them as the interpreter does, from the running frame.
   bool foreign(const Cell& w) const {
     NodeId ctx = word::context(w);
-    return ctx != f_.context && context::kind_of(ctx) == context::Kind::function;
+    return f_.function && ctx != f_.context && context::kind_of(ctx) == context::Kind::function;
   }
-  bool own(const Cell& w) const { return word::context(w) == f_.context; }
+  bool own(const Cell& w) const { return f_.function && word::context(w) == f_.context; }
 
   // The expression at position: a value, then the operators after it.
   bool expression(const Cell& code, int32_t& position, int32_t end, int32_t& out) {
@@ -163,9 +164,17 @@ class Compiler {
         return true;
       }
       case Type::set_word: {
-        if (!own(c) || !resolve(c) || word::index(c) >= f_.slots || position >= end) return false;
+        if (!word::context(c) || foreign(c) || !resolve(c) || position >= end) return false;
         Node n{Kind::set_local};
-        n.index = word::index(c);
+        if (own(c)) {
+          if (word::index(c) >= f_.slots) return false;
+          n.index = word::index(c);
+        } else {
+          // an object's word tells its owner of the change
+          if (context::kind_of(word::context(c)) == context::Kind::object) return false;
+          n.kind = Kind::set_global;
+          n.cell = c;
+        }
         int32_t value;
         if (!expression(code, position, end, value)) return false;
         n.first = children({value});
@@ -303,7 +312,7 @@ Cost cost(const Form& f, int32_t node) {
   switch (n.kind) {
     case Kind::constant: case Kind::local: case Kind::global: return {0, 1};
     // the set-word's frame and its own cell, then the value pushed
-    case Kind::set_local: return plus(children_cost(f, n, 0, 1), 1, 1);
+    case Kind::set_local: case Kind::set_global: return plus(children_cost(f, n, 0, 1), 1, 1);
     // a frame and its result slot, the expressions above it
     case Kind::paren: return plus(children_cost(f, n, 0, n.count), 1, 1);
     // run in the branch native's frame
@@ -333,6 +342,17 @@ Cost cost(const Form& f, int32_t node) {
   return {};
 }
 
+// The form's bounds and steps, the blocks it was made from.
+void finish(Form& form, Compiler& c, std::vector<NodeId>& blocks) {
+  Cost all = cost(form, form.body_index);
+  // a function's body has a frame and a result slot of its own; a loop's block runs in the loop's
+  form.frames = all.frames + (form.function ? 1 : 0);
+  form.cells = all.cells + (form.function ? 1 : 0);
+  form.pure = true;
+  link(form);
+  blocks = std::move(c.blocks);
+}
+
 // The form of the body, or an impure one.
 std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vector<NodeId>& blocks) {
   auto form = std::make_unique<Form>();
@@ -354,12 +374,25 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
   }
   form->nodes.push_back(whole);
   form->body_index = static_cast<int32_t>(form->nodes.size() - 1);
-  Cost all = cost(*form, form->body_index);
-  form->frames = all.frames + 1;  // the body's frame and its result slot
-  form->cells = all.cells + 1;
-  form->pure = true;
-  link(*form);
-  blocks = std::move(c.blocks);
+  finish(*form, c, blocks);
+  return form;
+}
+
+// The form of a loop's block, or an impure one.
+std::unique_ptr<Form> compile_block(const Cell& block, std::vector<NodeId>& blocks) {
+  auto form = std::make_unique<Form>();
+  form->function = false;
+  form->head = series_head(block) < 0 ? 0 : series_head(block);
+  Compiler c(*form);
+  Node whole{Kind::block};
+  if (!c.sequence(block, whole.first, whole.count)) {
+    form->nodes.clear();
+    form->kids.clear();
+    return form;
+  }
+  form->nodes.push_back(whole);
+  form->body_index = static_cast<int32_t>(form->nodes.size() - 1);
+  finish(*form, c, blocks);
   return form;
 }
 
@@ -371,34 +404,51 @@ bool free_to_note(NodeId node) {
 
 }  // namespace
 
-const Form* form_of(const Cell& function) {
-  const Cell& body = function::companion(function)[function::Companion::body];
-  if (!body.is(Type::block)) return nullptr;
-  NodeId node = series_node(body);
+namespace {
+
+// The form kept in the block's note, made when there is none (or only a note of a form gone).
+template <class Make>
+const Form* noted_form(const Cell& block, NodeId context, bool function, Make make) {
+  NodeId node = series_node(block);
+  int32_t head = series_head(block) < 0 ? 0 : series_head(block);
   uint32_t retries = 4;
   if (Slot* s = slot_of(buffer_of(node)->code_note)) {
-    if (s->body != node) return nullptr;
     const Form* f = s->form.get();
-    if (f->head != (series_head(body) < 0 ? 0 : series_head(body))) return nullptr;
+    if (f->head != head || f->function != function) return nullptr;
     // a form made before a function it calls had its argument list is made again, a few times
-    if (f->pure || !f->unmade_list || f->retries == 0) return f->context == function::context_of(function) ? f : nullptr;
+    if (f->pure || !f->unmade_list || f->retries == 0) return f->context == context ? f : nullptr;
     retries = f->retries - 1;
     uint32_t note = buffer_of(node)->code_note;
     buffer_of(node)->code_note = 0;
     drop(note);
   }
   std::vector<NodeId> blocks;
-  std::unique_ptr<Form> form = compile(function, body, blocks);
+  std::unique_ptr<Form> form = make(blocks);
   form->retries = static_cast<uint8_t>(retries);
   if (!free_to_note(node)) return nullptr;
   for (NodeId b : blocks)
     if (b != node && !free_to_note(b)) form->pure = false;
   if (!form->pure) blocks.clear();
-  uint32_t note = keep(std::move(form), node);
+  uint32_t note = keep(std::move(form));
   if (!note) return nullptr;
   buffer_of(node)->code_note = note;
   for (NodeId b : blocks) buffer_of(b)->code_note = note;
   return slot_of(note)->form.get();
+}
+
+}  // namespace
+
+const Form* form_of(const Cell& function) {
+  const Cell& body = function::companion(function)[function::Companion::body];
+  if (!body.is(Type::block)) return nullptr;
+  Cell b = body;
+  return noted_form(b, function::context_of(function), true,
+                    [&](std::vector<NodeId>& blocks) { return compile(function, b, blocks); });
+}
+
+const Form* block_form_of(const Cell& block) {
+  if (!block.is(Type::block)) return nullptr;
+  return noted_form(block, 0, false, [&](std::vector<NodeId>& blocks) { return compile_block(block, blocks); });
 }
 
 void init() { set_code_drop_hook(drop); }

@@ -29,6 +29,7 @@ enum class Kind : uint8_t {
   local,      // index: the slot of an argument or local
   global,     // cell: a word of another context, holding a plain value
   set_local,  // index: the slot; kids[first]: the value's expression
+  set_global, // cell: a set-word of another context, not an object's; kids[first]: the value's
   paren,      // first, count: its expressions
   call,       // cell: the word holding the function; first, count: the argument expressions
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
@@ -47,12 +48,24 @@ enum class Step : uint8_t { normal, returned, given_up };
 
 struct Node;
 struct Form;
-// A run's state: the running call's arguments and locals, and the room left before the stack
-// limits as the interpreter's steps would use it.
+// The words a run sets outside its calls' own slots, written to their contexts when the run (or a
+// loop's pass) ends well; the run reads them from here meanwhile.
+inline constexpr int32_t most_writes = 8;
+struct Write {
+  NodeId context;
+  int32_t index;
+  Cell value;
+};
+
+// A run's state: the running call's arguments and locals, the room left before the stack limits
+// as the interpreter's steps would use it, and the words set so far.
 struct Run {
+  Run(Cell* s, int32_t frames, int32_t cells) : slots(s), frames_left(frames), cells_left(cells) {}
   Cell* slots;
   int32_t frames_left;
   int32_t cells_left;
+  int32_t writes = 0;
+  Write log[most_writes];  // left unset until written
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 
@@ -83,6 +96,7 @@ struct Node {
 
 struct Form {
   bool pure = false;
+  bool function = true;      // a function's body, else a loop's block run in the loop's frame
   bool unmade_list = false;  // impure only because a callee's argument list was not made yet
   uint8_t retries = 0;       // how many times more such a form is made again
   NodeId context = 0;        // the function's context
@@ -108,6 +122,10 @@ inline uint32_t run_cycles = 0;
 // when the body's form cannot be kept (no block, or a block in it noted for another form).
 // Never allocates series, never raises, never runs code.
 const Form* form_of(const Cell& function);
+
+// The form of a loop's block (no arguments, no locals, run in the loop's frame); nullptr as for
+// form_of.
+const Form* block_form_of(const Cell& block);
 
 // Gives the complete form's nodes their steps and children (eval/pure_run.cpp).
 void link(Form& form);

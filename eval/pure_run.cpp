@@ -4,6 +4,8 @@
 // difference from what the form was made for; nothing can change those while the run goes on.
 #include "eval/pure_call.hpp"
 
+#include <algorithm>
+
 #include "core/gc.hpp"
 #include "core/stack.hpp"
 #include "eval/fast_ops.hpp"
@@ -14,8 +16,10 @@
 #include "values/callables/arg_list.hpp"
 #include "values/callables/function.hpp"
 #include "values/frames.hpp"
+#include "values/objects/context.hpp"
 #include "values/numbers/logic.hpp"
 #include "values/words/typeset.hpp"
+#include "values/words/word.hpp"
 
 namespace vyn::interp::pure {
 namespace {
@@ -44,14 +48,6 @@ const Cell* entries(const Cell& callable, int32_t count, uint32_t* summary) {
 
 // The checks, made once a run for each node that reads a word other than a local.
 bool checked(const Node& n) { return n.checked == run_number; }
-
-bool check_global(const Node& n) {
-  const Cell* v = resolved_value(n.cell);
-  if (!v || !in(scalar_types, v->type())) return false;
-  n.value = *v;
-  n.checked = run_number;
-  return true;
-}
 
 // Whether the word holds what it held when the node was last checked in full; when not, the
 // node's full check runs and then notes what it saw.
@@ -136,9 +132,29 @@ Step local(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
-Step global(const Node& n, Run&, Cell& out) {
-  if (!checked(n) && !check_global(n)) return Step::given_up;
-  out = n.value;
+// The value of a word of another context: the run's own write of it, else the context's.
+const Cell* word_value(const Cell& w, const Run& r) {
+  for (int32_t i = r.writes - 1; i >= 0; --i)
+    if (r.log[i].context == word::context(w) && r.log[i].index == word::index(w)) return &r.log[i].value;
+  return resolved_value(w);
+}
+
+Step global(const Node& n, Run& r, Cell& out) {
+  const Cell* v = word_value(n.cell, r);
+  if (!v || !in(scalar_types, v->type())) return Step::given_up;
+  out = *v;
+  return Step::normal;
+}
+
+// The word must hold a scalar or nothing yet: any other value may be what a node of the run
+// checked already (a callee, an operator).
+Step set_global(const Node& n, Run& r, Cell& out) {
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  const Cell* v = word_value(n.cell, r);
+  if (out.is(Type::unset) || !v || (!in(scalar_types, v->type()) && !v->is(Type::unset))) return Step::given_up;
+  if (r.writes == most_writes) return Step::given_up;
+  r.log[r.writes++] = Write{word::context(n.cell), word::index(n.cell), out};
   return Step::normal;
 }
 
@@ -177,6 +193,21 @@ Step infix(const Node& n, Run& r, Cell& out) {
   s = step_into(*n.kid[1], r, right, out);
   if (s != Step::normal) return s;
   return operate(n.fast, left, right, out);
+}
+
+// An operator whose right operand is a literal value, a local or another word: taken in place.
+template <Kind right>
+Step infix_to(const Node& n, Run& r, Cell& out) {
+  Cell left;
+  Step s = step_into(*n.kid[0], r, left, out);
+  if (s != Step::normal) return s;
+  if (!left.is(Type::integer) || (!checked(n) && !check_infix(n))) return Step::given_up;
+  const Node& b = *n.kid[1];
+  if constexpr (right == Kind::constant) return operate(n.fast, left, b.cell, out);
+  if constexpr (right == Kind::local) return operate(n.fast, left, r.slots[b.index], out);
+  const Cell* v = word_value(b.cell, r);
+  if (!v) return Step::given_up;
+  return operate(n.fast, left, *v, out);
 }
 
 // An operator between a local and a literal value (`n - 1`, `n < 2`).
@@ -243,11 +274,17 @@ Handler handler(const Form& f, const Node& n) {
     case Kind::local: return local;
     case Kind::global: return global;
     case Kind::set_local: return set_local;
+    case Kind::set_global: return set_global;
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : sequence;
     case Kind::call: return call;
     case Kind::infix:
       if (n.kid[0]->kind == Kind::local && n.kid[1]->kind == Kind::constant) return infix_local_constant;
-      return infix;
+      switch (n.kid[1]->kind) {
+        case Kind::constant: return infix_to<Kind::constant>;
+        case Kind::local: return infix_to<Kind::local>;
+        case Kind::global: return infix_to<Kind::global>;
+        default: return infix;
+      }
     case Kind::branch: return branch;
     case Kind::return_: return return_;
   }
@@ -271,29 +308,107 @@ void link(Form& f) {
   f.body = standing(f.body_index);
 }
 
+namespace {
+
+// Writes the words the run set to their contexts, as the set-words would have.
+void commit(Run& r) {
+  for (int32_t i = 0; i < r.writes; ++i) context::values(r.log[i].context)[r.log[i].index] = r.log[i].value;
+  r.writes = 0;
+}
+
+// A run's start: a new number for the nodes' checks.
+void begin_run() {
+  ++run_number;
+  run_cycles = gc::stats().cycles;
+}
+
+// A form left off the road only because a function it calls had not been called yet.
+bool made_again(const Form* f) { return f && !f->pure && f->unmade_list && f->retries > 0; }
+
+bool road_open() { return enabled && !trace::enabled && !replaying && !signals::pending(); }
+bool worth(const Form* f) { return f && f->pure && !(f->aborts > 64 && f->aborts > f->runs / 4); }
+
+}  // namespace
+
 Outcome try_call(const Cell& function, const Cell* args, Cell* result) {
-  if (!enabled || trace::enabled || replaying || signals::pending()) return Outcome::declined;
+  if (!road_open()) return Outcome::declined;
   const Form* f = form_of(function);
-  if (!f || !f->pure || (f->aborts > 64 && f->aborts > f->runs / 4)) return Outcome::declined;
+  if (!worth(f)) return Outcome::declined;
   Cell own[most_slots];
   for (int32_t i = 0; i < f->slots; ++i) {
     if (!in(scalar_types, args[i].type())) return Outcome::declined;
     own[i] = args[i];
   }
   // the body's frame and cells: the call's own are pushed already
-  Run r{own, stack::frame_capacity - stack::frame_depth() - f->frames,
-        stack::value_capacity - 2 - stack::depth() - f->cells};
+  Run r(own, stack::frame_capacity - stack::frame_depth() - f->frames,
+        stack::value_capacity - 2 - stack::depth() - f->cells);
   if (r.frames_left < 0 || r.cells_left < 0) return Outcome::declined;
-  ++run_number;
-  run_cycles = gc::stats().cycles;
+  begin_run();
   Cell out;
   if (step(*f->body, r, out) == Step::given_up) {
     ++f->aborts;
     return Outcome::thrown_away;
   }
   ++f->runs;
+  commit(r);
   *result = out;
   return Outcome::done;
+}
+
+Loop::Loop(Shape shape, const Cell& condition, const Cell& body)
+    : shape_(shape), condition_block_(condition), body_block_(body) {}
+
+bool Loop::forms() {
+  body_ = block_form_of(body_block_);
+  condition_ = shape_ == Shape::while_ ? block_form_of(condition_block_) : nullptr;
+  return worth(body_) && (shape_ != Shape::while_ || worth(condition_));
+}
+
+Loop::Pass Loop::pass() {
+  if (given_up_ > 2 || !road_open()) return Pass::interpreter;
+  if (fresh_ && !forms()) {
+    // a block that calls a function not called yet is made again once the native's pass has
+    if (!made_again(body_) && !made_again(condition_)) given_up_ = 3;
+    return Pass::interpreter;
+  }
+  if (fresh_) {
+    // the pass's blocks run in the loop's frame, above its result slot, where every pass starts
+    frames_left_ = stack::frame_capacity - stack::frame_depth() - body_->frames;
+    cells_left_ = stack::value_capacity - 2 - stack::depth() - body_->cells;
+    if (condition_) {
+      frames_left_ = std::min(frames_left_, stack::frame_capacity - stack::frame_depth() - condition_->frames);
+      cells_left_ = std::min(cells_left_, stack::value_capacity - 2 - stack::depth() - condition_->cells);
+    }
+    begin_run();
+    fresh_ = false;
+  }
+  if (frames_left_ < 0 || cells_left_ < 0) return Pass::interpreter;
+  Run r(nullptr, frames_left_, cells_left_);
+  Cell out;
+  bool ends = false;
+  const Form* failed = nullptr;
+  if (condition_) {
+    if (step(*condition_->body, r, out) != Step::normal || out.is(Type::unset)) failed = condition_;
+    else ends = !logic::truthy(out);
+  }
+  if (!failed && !ends) {
+    if (step(*body_->body, r, out) != Step::normal) failed = body_;
+    else if (shape_ == Shape::until) {
+      if (out.is(Type::unset)) failed = body_;
+      else ends = logic::truthy(out);
+    }
+  }
+  if (failed) {
+    ++failed->aborts;
+    ++given_up_;
+    fresh_ = true;
+    return Pass::thrown_away;
+  }
+  ++body_->runs;
+  commit(r);
+  stack::keep();
+  *stack::arguments() = out;
+  return ends ? Pass::ended : Pass::went_on;
 }
 
 }  // namespace vyn::interp::pure

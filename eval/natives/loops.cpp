@@ -5,13 +5,17 @@
 #include "eval/interp.hpp"
 #include "eval/interp_steps.hpp"
 #include "eval/native_table.hpp"
+#include "eval/pure_call.hpp"
 #include "eval/natives/support.hpp"
 #include "core/stack.hpp"
 #include "values/numbers/logic.hpp"
+#include "values/objects/context.hpp"
 #include "values/words/word.hpp"
 
 namespace vyn::natives {
 namespace {
+
+using Pass = interp::pure::Loop::Pass;
 
 // while's condition, evaluated in the loop frame: one value and the integer steps after it
 // (`[i < 3]`: interp::lone_expression) stores that value in the result slot without the block
@@ -39,7 +43,13 @@ int64_t loop_count(const Cell& count) {
 Flow while_(const Call& c) {
   Cell cond = c.args[0], body = c.args[1];
   open_loop(make_unset());
+  interp::pure::Loop road(interp::pure::Loop::Shape::while_, cond, body);
   for (;;) {
+    Pass p = road.off() ? Pass::interpreter : road.pass();
+    if (p == Pass::ended) break;
+    if (p == Pass::went_on) continue;
+    interp::pure::Replay replay(p == Pass::thrown_away);
+    road.interpreter_pass();
     stack::keep();
     Flow f = condition_here(cond);
     if (f == Flow::break_ || f == Flow::continue_) fire(Err::throw_while_cond);
@@ -57,7 +67,13 @@ Flow while_(const Call& c) {
 Flow until(const Call& c) {
   Cell body = c.args[0];
   open_loop(make_unset());
+  interp::pure::Loop road(interp::pure::Loop::Shape::until, body, body);
   for (;;) {
+    Pass p = road.off() ? Pass::interpreter : road.pass();
+    if (p == Pass::ended) break;
+    if (p == Pass::went_on) continue;
+    interp::pure::Replay replay(p == Pass::thrown_away);
+    road.interpreter_pass();
     stack::reset();
     Flow f = interp::eval_block(body, true);
     if (f == Flow::continue_) continue;
@@ -78,7 +94,12 @@ Flow loop_(const Call& c) {
     return Flow::normal;
   }
   open_loop(make_unset());
+  interp::pure::Loop road(interp::pure::Loop::Shape::count, body, body);
   for (int64_t i = 0; i < count; ++i) {
+    Pass p = road.off() ? Pass::interpreter : road.pass();
+    if (p == Pass::went_on || p == Pass::ended) continue;
+    interp::pure::Replay replay(p == Pass::thrown_away);
+    road.interpreter_pass();
     Flow f = body_pass(body);
     if (f == Flow::break_) break;
     if (!goes_on(f)) return f;
@@ -97,8 +118,17 @@ Flow repeat_(const Call& c) {
     return Flow::normal;
   }
   open_loop(make_unset());
+  // the counter is set as always before each pass; an object's word tells its owner, which may
+  // run code, so such a loop stays off the road
+  NodeId counter = word::context(word_cell);
+  bool plain = counter && context::kind_of(counter) != context::Kind::object;
+  interp::pure::Loop road(interp::pure::Loop::Shape::count, body, plain ? body : make_none());
   for (int64_t i = 1; i <= count; ++i) {
     word::set(word_cell, make_integer(static_cast<int32_t>(i)));
+    Pass p = road.off() ? Pass::interpreter : road.pass();
+    if (p == Pass::went_on || p == Pass::ended) continue;
+    interp::pure::Replay replay(p == Pass::thrown_away);
+    road.interpreter_pass();
     Flow f = body_pass(body);
     if (f == Flow::break_) break;
     if (!goes_on(f)) return f;

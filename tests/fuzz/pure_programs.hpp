@@ -1,0 +1,314 @@
+// tests/fuzz/pure_programs.hpp: random programs of small integer functions, and their transcript
+// with the pure call road on or off, for the test and the fuzzer that compare the two.
+//
+// A program defines up to four functions of up to three arguments, each body made of integer,
+// logic and none literals, its arguments and locals, the globals g1 and g2, the operators, parens,
+// either/if/unless with literal blocks, return, set-words and calls of the functions defined
+// before it. A function with arguments recurses on its first argument minus one, at most once in
+// its text, below a guard `either a <= 0`, so that a large first argument goes deep without
+// taking exponential time. A return may stand as an operator's right operand or a call's argument,
+// and an operator may have a left operand that is no integer before a right one that returns.
+// Then the functions are called, each call inside `try`, with small and edge values and with
+// first arguments deep enough to meet the stack limits; between calls the globals change type and
+// a function may be defined again. The transcript molds each call's value, or its error's type,
+// id, arguments, near, where and depth, and the words and stacks afterwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/stack.hpp"
+#include "eval/exits.hpp"
+#include "eval/interp.hpp"
+#include "eval/pure_call.hpp"
+#include "values/frames.hpp"
+#include "values/lexer/lexer.hpp"
+#include "values/text/string_storage.hpp"
+
+namespace vyn::pure_programs {
+
+// The generator's choices: from a seeded generator (the test) or from input bytes (the fuzzer),
+// where an input that runs out answers 0, the shortest choice, from then on.
+class Choices {
+ public:
+  explicit Choices(uint64_t seed) : state_(seed), seeded_(true) {}
+  Choices(const uint8_t* data, size_t size) : data_(data), left_(size) {}
+
+  uint32_t below(uint32_t n) {
+    if (seeded_) {  // splitmix64: the same sequence on every platform
+      uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      return static_cast<uint32_t>((z ^ (z >> 31)) % n);
+    }
+    if (left_ == 0) return 0;
+    --left_;
+    return *data_++ % n;
+  }
+  bool percent(uint32_t p) { return below(100) < p; }
+  template <size_t N>
+  const char* one_of(const char* const (&list)[N]) { return list[below(N)]; }
+  const std::string& one_in(const std::vector<std::string>& list) {
+    return list[below(static_cast<uint32_t>(list.size()))];
+  }
+
+ private:
+  uint64_t state_ = 0;
+  bool seeded_ = false;
+  const uint8_t* data_ = nullptr;
+  size_t left_ = 0;
+};
+
+// The program's harness: `show` runs a call inside try and notes what it gave in `out`; the
+// program's last value is the transcript as one string.
+inline constexpr const char* harness_head = R"vyn(out: copy []
+show: func [code /local r] [
+	set/any 'r try code
+	append out either error? :r [
+		mold/all reduce [r/type r/id r/arg1 r/arg2 r/arg3 mold/all r/near mold/all r/where get in r 'stack]
+	] [mold/all :r]
+]
+g1: 10 g2: true
+)vyn";
+inline constexpr const char* harness_tail = R"vyn(
+append out mold/all reduce [:g1 :g2 stack-size? frame-index?]
+mold/all out
+)vyn";
+
+// A whole program: the definitions, then the lines of calls, inside the harness.
+inline std::string harness(const std::string& definitions, const std::string& calls) {
+  return std::string(harness_head) + definitions + calls + harness_tail;
+}
+
+class Generator {
+ public:
+  explicit Generator(Choices& c) : c_(c) {}
+
+  std::string program() {
+    std::string defs, calls;
+    int count = 1 + static_cast<int>(c_.below(4));
+    for (int i = 0; i < count; ++i) defs += function(defined_.size());
+    const char* values[] = {"0", "1", "2", "5", "-1", "10", "2147483647", "none", "true", "\"s\"", "2.5"};
+    for (int k = 4 + static_cast<int>(c_.below(9)); k > 0; --k) calls += show(any(), values);
+    // recursions into the stack limits, and past them (2000, 2400 and 3000 with 12,000 frames;
+    // the fuzzing build keeps fewer)
+    std::vector<const Fn*> recursive;
+    for (const Fn& f : defined_)
+      if (f.arity > 0) recursive.push_back(&f);
+    if (!recursive.empty()) {
+      const Fn& f = *recursive[c_.below(static_cast<uint32_t>(recursive.size()))];
+      const int32_t cap = stack::frame_capacity;
+      std::string deep = std::to_string(cap / (6 - static_cast<int32_t>(c_.below(3))));
+      calls += show(f, values, deep.c_str());
+      // and at a depth anywhere around the limits, to meet them at every kind of step
+      const Fn& g = *recursive[c_.below(static_cast<uint32_t>(recursive.size()))];
+      int32_t high = static_cast<int32_t>(c_.below(40));  // one choice of 1,600, from two bytes
+      int32_t low = static_cast<int32_t>(c_.below(40));
+      deep = std::to_string(cap / 8 + (high * 40 + low) * cap / 12000);
+      calls += show(g, values, deep.c_str());
+    }
+    // the globals change type between calls
+    const char* small[] = {"1", "2", "3"};
+    calls += "g1: 2.5\n";
+    for (int k = 0; k < 3; ++k) calls += show(any(), small);
+    calls += c_.one_of({"g2: 3\n", "g2: none\n", "g1: 7\n", "g1: \"s\"\n"});
+    for (int k = 0; k < 3; ++k) calls += show(any(), small);
+    // a function its callers' forms were made for is made again, maybe with other arguments, or
+    // its word given a plain value
+    if (c_.percent(50)) {
+      size_t i = c_.below(static_cast<uint32_t>(defined_.size()));
+      if (c_.percent(80)) {
+        calls += function(i);
+      } else {
+        calls += cat({defined_[i].name, ": ", c_.one_of({"5", "none", "true"}), "\n"});
+        defined_[i].arity = 0;
+      }
+      for (int k = 0; k < 4; ++k) calls += show(any(), small);
+    }
+    for (const Fn& f : defined_) calls += "append out mold/all :" + f.name + "\n";
+    return harness(defs, calls);
+  }
+
+ private:
+  struct Fn {
+    std::string name;
+    int arity;
+  };
+  Choices& c_;
+  std::vector<Fn> defined_;
+  std::vector<std::string> locals_;  // what the body being made reads
+  std::vector<std::string> set_;     //   and sets
+  size_t callable_ = 0;              // the functions it may call: the first ones defined
+  const Fn* self_ = nullptr;         // itself, while its one recursive call is still to come
+
+  const Fn& any() { return defined_[c_.below(static_cast<uint32_t>(defined_.size()))]; }
+
+  // Defines the function numbered i: the next one, or one again.
+  std::string function(size_t i) {
+    int n = static_cast<int>(c_.below(4));
+    const char* args[] = {"a", "b", "c"};
+    locals_.assign(args, args + n);
+    bool has_locals = c_.percent(50);
+    if (has_locals) locals_.insert(locals_.end(), {"x", "y"});
+    if (locals_.empty()) locals_.push_back("g1");  // a global set from inside: not pure
+    // the first argument keeps going down: a recursion that never ends takes long to overflow
+    set_.assign(locals_.begin() + (n > 0 ? 1 : 0), locals_.end());
+    std::string spec;
+    for (int k = 0; k < n; ++k) spec += std::string(k ? " " : "") + args[k];
+    if (has_locals) spec += " /local x y";
+    if (i == defined_.size()) defined_.push_back({"f" + std::to_string(i), n});
+    defined_[i].arity = n;
+    callable_ = i;
+    std::string b;
+    if (n > 0) {
+      std::string stop = body(2);
+      self_ = &defined_[i];
+      b = "either a <= 0 [" + stop + "] [" + descent() + "]";
+      self_ = nullptr;
+    } else {
+      b = body(3);
+    }
+    // locals start as none: mostly set before the body reads them
+    if (has_locals && c_.percent(70))
+      b = cat({"x: ", c_.one_of({"0", "1", n > 0 ? "a" : "3", "-7"}), " y: ", expr(1), " ", b});
+    return defined_[i].name + ": func [" + spec + "] [" + b + "]\n";
+  }
+
+  template <size_t N>
+  std::string show(const Fn& f, const char* const (&values)[N], const char* first = nullptr) {
+    std::string call = f.name;
+    for (int k = 0; k < f.arity; ++k) call += std::string(" ") + (k == 0 && first ? first : c_.one_of(values));
+    return "show [" + call + "]\n";
+  }
+
+  // The pieces joined in order: the choices of a braced list are made from left to right, those
+  // of the operands of + in an order each compiler picks.
+  static std::string cat(std::initializer_list<std::string> parts) {
+    std::string s;
+    for (const std::string& p : parts) s += p;
+    return s;
+  }
+
+  std::string leaf() {
+    uint32_t r = c_.below(10);
+    if (r < 5) return c_.one_in(locals_);
+    if (r < 8) return c_.one_of({"0", "1", "2", "3", "-1", "7", "100", "2147483647", "-2147483648", "65536"});
+    return c_.one_of({"g1", "g2", "true", "false", "none"});
+  }
+  // Mostly operators whose integer work the road does itself: any other keeps the function off it.
+  std::string op() {
+    if (c_.percent(8)) return c_.one_of({"//", "/", "and"});
+    return c_.one_of({"+", "-", "*", "%", "<", ">", "<=", ">=", "=", "<>", "=="});
+  }
+  bool can_call() const { return callable_ > 0 || self_; }
+
+  std::string expr(int d) {
+    uint32_t r = c_.below(100);
+    if (d <= 0 || r < 30) return leaf();
+    if (r < 50) return cat({expr(d - 1), " ", op(), " ", single(d - 1)});
+    // a left operand that is no integer: the interpreter raises on it before the right one runs,
+    // whatever that one would do
+    if (r < 55) return cat({c_.one_of({"none", "true", "false", "g2"}), " ", op(), " ", returning(d - 1)});
+    if (r < 63) return cat({"(", expr(d - 1), ")"});
+    if (r < 78 && can_call()) return call(d);
+    if (r < 88) {
+      std::string k = c_.one_of({"either", "if", "unless"});
+      std::string s = cat({k, " ", expr(d - 1), " [", body(d - 1), "]"});
+      return k == "either" ? cat({s, " [", body(d - 1), "]"}) : s;
+    }
+    if (r < 94) return "return " + expr(d - 1);
+    if (set_.empty()) return leaf();
+    return cat({c_.one_in(set_), ": ", expr(d - 1)});
+  }
+
+  // An operator's right operand.
+  std::string single(int d) {
+    uint32_t r = c_.below(100);
+    if (r < 55) return c_.below(3) ? c_.one_in(locals_) : c_.one_of({"1", "2", "-3", "g1"});
+    if (r < 70) return cat({"(", expr(d), ")"});
+    if (r < 80) return returning(d);
+    if (can_call()) return call(d);
+    return "5";
+  }
+
+  // A right operand that returns: its value is the function's result.
+  std::string returning(int d) {
+    uint32_t r = c_.below(4);
+    if (r == 0) return "return " + expr(d - 1);
+    if (r == 1) return cat({"(return ", expr(d - 1), ")"});
+    if (r == 2 && can_call()) return call(d);
+    return cat({"(1 + return ", expr(d - 1), ")"});
+  }
+
+  // The branch that goes down: mostly a recursive call somewhere in it.
+  std::string descent() {
+    if (!c_.percent(75)) return body(3);
+    uint32_t r = c_.below(4);
+    std::string down = call(2, true);
+    if (r == 0) return down;
+    if (r == 1) return cat({expr(2), " ", op(), " ", down});
+    if (r == 2) return cat({"(", down, ") ", op(), " ", single(2)});
+    return cat({expr(2), " ", down});
+  }
+
+  std::string body(int d) {
+    std::string s = expr(d);
+    if (c_.percent(50)) s += " " + expr(d);
+    return s;
+  }
+
+  // A call of an earlier function or of itself. The first argument of an earlier function is
+  // kept small, so that a recursion calling another at every level stays quick; its own goes down
+  // by one. Any argument may return from the caller.
+  std::string call(int d, bool recursive = false) {
+    if (!recursive) {
+      uint32_t pick = c_.below(static_cast<uint32_t>(callable_ + (self_ ? 1 : 0)));
+      recursive = pick >= callable_;
+      if (!recursive) return call_of(defined_[pick], d);
+    }
+    const Fn& f = *self_;
+    self_ = nullptr;
+    std::string s = f.name + " " + c_.one_of({"a - 1", "(a - 1)", "a + -1"});
+    for (int k = 1; k < f.arity; ++k) s += " " + argument(d);
+    return s;
+  }
+  std::string call_of(const Fn& f, int d) {
+    std::string s = f.name;
+    if (f.arity > 0)
+      s += c_.percent(50) ? cat({" ", c_.one_of({"0", "1", "2", "3"})}) : cat({" (", expr(d - 1), ") % 3"});
+    for (int k = 1; k < f.arity; ++k) s += " " + argument(d);
+    return s;
+  }
+  std::string argument(int d) { return c_.percent(10) ? "return " + expr(d - 1) : expr(d - 1); }
+};
+
+inline std::string program(Choices& c) { return Generator(c).program(); }
+
+// Runs the program with the road on or off; answers the transcript it made, or what stopped it.
+// Runs where the program's stack is large enough for the frame limit to trip first.
+inline std::string transcript(const std::string& text, bool road) {
+  interp::pure::enabled = road;
+  stack::Mark mark;
+  int depth = stack::frame_depth();
+  Cell* top = stack::top();
+  std::string answer;
+  try {
+    Cell* code = stack::push_unset();
+    lexer::scan(code, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                lexer::ScanArgs{});
+    Flow f = interp::eval_block(*code, false);
+    const Cell* v = stack::last_value();
+    answer = f != Flow::normal ? "stopped by an exit" : v->is(Type::string) ? string::to_utf8(*v) : "no transcript";
+  } catch (const Raised&) {
+    answer = "raised " + std::to_string(static_cast<int>(pending_error().id));
+    stack::catch_error_at(depth, top);
+  }
+  interp::pure::enabled = true;
+  return answer;
+}
+
+}  // namespace vyn::pure_programs

@@ -1,0 +1,90 @@
+// The pure call road against the interpreter alone: random programs of small integer functions,
+// and the shapes that once answered otherwise, give the same transcript with the road and without.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "eval/pure_form.hpp"
+#include "tests/fuzz/fuzz_support.hpp"
+#include "tests/fuzz/pure_programs.hpp"
+#include "tests/unit/support/runtime_fixture.hpp"
+
+namespace vyn::test {
+namespace {
+
+using PureRoad = RuntimeTest;
+using pure_programs::transcript;
+
+struct Answers {
+  std::string text, road, interpreter;
+  uint64_t runs_on = 0, runs_off = 0;  // calls the road took
+};
+
+// Both transcripts of each program, made on one thread whose stack is large enough for the frame
+// limit to trip first (one thread for all: a fresh stack's pages cost more than the programs).
+std::vector<Answers> compare(const std::vector<std::string>& texts) {
+  std::vector<Answers> all(texts.size());
+  fuzz::on_program_stack([&] {
+    for (size_t i = 0; i < texts.size(); ++i) {
+      Answers& a = all[i];
+      a.text = texts[i];
+      uint64_t before = interp::pure::run_number;
+      a.road = transcript(a.text, true);
+      a.runs_on = interp::pure::run_number - before;
+      before = interp::pure::run_number;
+      a.interpreter = transcript(a.text, false);
+      a.runs_off = interp::pure::run_number - before;
+    }
+  });
+  return all;
+}
+
+TEST_F(PureRoad, RandomProgramsAnswerAsTheInterpreter) {
+  std::vector<std::string> texts;
+  for (uint64_t seed = 1; seed <= 50; ++seed) {
+    pure_programs::Choices choices(seed);
+    texts.push_back(pure_programs::program(choices));
+  }
+  uint64_t taken = 0;
+  for (const Answers& a : compare(texts)) {
+    EXPECT_EQ(a.road, a.interpreter) << a.text;
+    EXPECT_EQ(a.runs_off, 0u);
+    taken += a.runs_on;
+  }
+  EXPECT_GT(taken, 1000u);  // the road was taken, not declined everywhere
+}
+
+// The shapes that once answered otherwise: a return met inside an operator's right operand or a
+// call's argument gives the function's result; an operator whose left operand is no integer
+// raises before its right operand returns or calls.
+TEST_F(PureRoad, ReturnsInsideOperandsAndArguments) {
+  const char* calls = "show [f 3] show [f 0] show [f -2147483648] show [f none] show [f true]\n";
+  std::vector<std::string> texts;
+  for (const char* defs : {
+           "f: func [a] [a + return a * 2]",
+           "f: func [a] [1 + (return a) + 5]",
+           "f: func [a] [7 - (1 + return a - 1)]",
+           "g: func [a b] [a + b] f: func [a] [g 1 return a]",
+           "g: func [a b] [a + b] f: func [a] [10 * g a - 1 (return a)]",
+           "g: func [a] [either a <= 0 [0] [g a - 1]] f: func [a] [g 2 + return a]",
+           "f: func [a] [either a <= 0 [return 9] [1 + f a - 1]]",
+           "f: func [a] [either a <= 0 [1 + return 9] [2 * f a - 1]]",
+           "f: func [a] [true + return a]",
+           "f: func [a] [g2 < (return a)]",
+           "f: func [a /local x] [x: none x * return a]",
+           "r: func [a] [return a + 1] f: func [a] [none + r a]",
+           "r: func [a] [either a <= 0 [return 1] [r a - 1]] f: func [a] [false = r a]",
+           "r: func [a] [return a] f: func [a] [(either a > 0 [true] [a]) - r a]",
+       }) {
+    texts.push_back(pure_programs::harness(std::string(defs) + "\n", calls));
+  }
+  uint64_t taken = 0;
+  for (const Answers& a : compare(texts)) {
+    EXPECT_EQ(a.road, a.interpreter) << a.text;
+    taken += a.runs_on;
+  }
+  EXPECT_GT(taken, texts.size());
+}
+
+}  // namespace
+}  // namespace vyn::test
