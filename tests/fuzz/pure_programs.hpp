@@ -111,6 +111,7 @@ class Generator {
       deep = std::to_string(cap / 8 + (high * 40 + low) * cap / 12000);
       calls += show(g, values, deep.c_str());
     }
+    calls += loops();
     // the globals change type between calls
     const char* small[] = {"1", "2", "3"};
     calls += "g1: 2.5\n";
@@ -146,6 +147,28 @@ class Generator {
   const Fn* self_ = nullptr;         // itself, while its one recursive call is still to come
 
   const Fn& any() { return defined_[c_.below(static_cast<uint32_t>(defined_.size()))]; }
+
+  // Loops over globals whose passes call the functions: while, loop, until and repeat take their
+  // passes on the road too, setting the globals as they go.
+  std::string loops() {
+    locals_ = {"g1", "g3", "g4", "g5"};
+    set_ = {"g1", "g4"};
+    callable_ = defined_.size();
+    self_ = nullptr;
+    std::string s = "g3: 0 g4: 1 g5: 0\n";
+    for (int k = 1 + static_cast<int>(c_.below(3)); k > 0; --k) {
+      std::string n = c_.one_of({"0", "1", "7", "300"});
+      std::string b = body(2);
+      switch (c_.below(4)) {
+        case 0: s += cat({"show [while [g3 < ", n, "] [", b, " g3: g3 + 1] 'ok]\n"}); break;
+        case 1: s += cat({"show [loop ", n, " [", b, "]]\n"}); break;
+        case 2: s += cat({"show [g3: ", n, " until [", b, " g3: g3 - 1 g3 <= 0]]\n"}); break;
+        default: s += cat({"show [repeat g5 ", n, " [", b, "]]\n"}); break;
+      }
+      s += "show [reduce [g1 g3 g4 g5]]\n";
+    }
+    return s;
+  }
 
   // Defines the function numbered i: the next one, or one again.
   std::string function(size_t i) {
