@@ -342,8 +342,17 @@ Cost cost(const Form& f, int32_t node) {
   return {};
 }
 
-// The form's bounds and steps, the blocks it was made from.
-void finish(Form& form, Compiler& c, std::vector<NodeId>& blocks) {
+// Makes the form's nodes from the block, then its bounds and steps; an impure form keeps none.
+void make_steps(Form& form, const Cell& block, std::vector<NodeId>& blocks) {
+  Compiler c(form);
+  Node whole{Kind::block};
+  if (!c.sequence(block, whole.first, whole.count)) {
+    form.nodes.clear();
+    form.kids.clear();
+    return;
+  }
+  form.nodes.push_back(whole);
+  form.body_index = static_cast<int32_t>(form.nodes.size() - 1);
   Cost all = cost(form, form.body_index);
   // a function's body has a frame and a result slot of its own; a loop's block runs in the loop's
   form.frames = all.frames + (form.function ? 1 : 0);
@@ -365,16 +374,7 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
   int32_t locals = static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
   form->slots = static_cast<int32_t>(summary & args::summary_count) + locals;
   if (form->slots > most_slots) return form;
-  Compiler c(*form);
-  Node whole{Kind::block};
-  if (!c.sequence(body, whole.first, whole.count)) {
-    form->nodes.clear();
-    form->kids.clear();
-    return form;
-  }
-  form->nodes.push_back(whole);
-  form->body_index = static_cast<int32_t>(form->nodes.size() - 1);
-  finish(*form, c, blocks);
+  make_steps(*form, body, blocks);
   return form;
 }
 
@@ -383,16 +383,7 @@ std::unique_ptr<Form> compile_block(const Cell& block, std::vector<NodeId>& bloc
   auto form = std::make_unique<Form>();
   form->function = false;
   form->head = series_head(block) < 0 ? 0 : series_head(block);
-  Compiler c(*form);
-  Node whole{Kind::block};
-  if (!c.sequence(block, whole.first, whole.count)) {
-    form->nodes.clear();
-    form->kids.clear();
-    return form;
-  }
-  form->nodes.push_back(whole);
-  form->body_index = static_cast<int32_t>(form->nodes.size() - 1);
-  finish(*form, c, blocks);
+  make_steps(*form, block, blocks);
   return form;
 }
 
