@@ -52,13 +52,19 @@ uint32_t keep(std::unique_ptr<Form> form) {
     i = free_slots.back();
     free_slots.pop_back();
   } else {
-    if (slots.size() >= slot_mask) return 0;
+    if (slots.size() + 2 >= slot_mask) return 0;  // the last two slots' first notes mean more
     i = static_cast<uint32_t>(slots.size());
     slots.emplace_back();
   }
   slots[i].form = std::move(form);
   return (slots[i].generation << slot_bits) | (i + 1);
 }
+
+// The note of a function's body called once: its form is made at the second call, so that the
+// many functions called once (start-up's) make none. It names no form.
+constexpr uint32_t called_once = slot_mask;
+// The note of a block whose form would be impure for good: no form is kept for it.
+constexpr uint32_t impure = slot_mask - 1;
 
 // Plain values a form reads from words as they stand.
 constexpr uint64_t scalar_types = type_bit(Type::integer) | type_bit(Type::logic) | type_bit(Type::none_);
@@ -417,6 +423,10 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
   std::unique_ptr<Form> form = make(blocks);
   form->retries = static_cast<uint8_t>(retries);
   if (!free_to_note(node)) return nullptr;
+  if (!form->pure && !form->unmade_list) {
+    buffer_of(node)->code_note = impure;
+    return nullptr;
+  }
   for (NodeId b : blocks)
     if (b != node && !free_to_note(b)) form->pure = false;
   if (!form->pure) blocks.clear();
@@ -433,12 +443,17 @@ const Form* form_of(const Cell& function) {
   const Cell& body = function::companion(function)[function::Companion::body];
   if (!body.is(Type::block)) return nullptr;
   Cell b = body;
+  uint32_t& note = buffer_of(series_node(b))->code_note;
+  if (note == 0 || note == impure) {
+    if (note == 0) note = called_once;
+    return nullptr;
+  }
   return noted_form(b, function::context_of(function), true,
                     [&](std::vector<NodeId>& blocks) { return compile(function, b, blocks); });
 }
 
 const Form* block_form_of(const Cell& block) {
-  if (!block.is(Type::block)) return nullptr;
+  if (!block.is(Type::block) || buffer_of(series_node(block))->code_note == impure) return nullptr;
   return noted_form(block, 0, false, [&](std::vector<NodeId>& blocks) { return compile_block(block, blocks); });
 }
 
