@@ -379,6 +379,11 @@ Loop::Pass Loop::pass() {
       frames_left_ = std::min(frames_left_, stack::frame_capacity - stack::frame_depth() - condition_->frames);
       cells_left_ = std::min(cells_left_, stack::value_capacity - 2 - stack::depth() - condition_->cells);
     }
+    // until runs its body in a frame of its own
+    if (shape_ == Shape::until) {
+      --frames_left_;
+      --cells_left_;
+    }
     begin_run();
     fresh_ = false;
   }
