@@ -66,8 +66,6 @@ constexpr uint32_t called_once = slot_mask;
 // The note of a block whose form would be impure for good: no form is kept for it.
 constexpr uint32_t impure = slot_mask - 1;
 
-// Plain values a form reads from words as they stand.
-constexpr uint64_t scalar_types = type_bit(Type::integer) | type_bit(Type::logic) | type_bit(Type::none_);
 constexpr int most_depth = 48;      // nesting of expressions, parens and blocks
 constexpr size_t most_nodes = 2048;
 
@@ -220,14 +218,9 @@ class Compiler {
   // The leading evaluated arguments of the callable's cached list, as its summary counts them;
   // -1 when the list is not made yet or has other kinds.
   int32_t arity(const Cell& callable) {
-    const Cell& list = callable::extra_cells(callable)[callable::arg_list_cell];
-    if (!list.is(Type::block)) {
-      f_.unmade_list = true;
-      return -1;
-    }
-    uint32_t summary = series_extra(list);
-    if (!(summary & args::summary_known) || !(summary & args::summary_evaluated)) return -1;
-    return static_cast<int32_t>(summary & args::summary_count);
+    if (!callable::extra_cells(callable)[callable::arg_list_cell].is(Type::block)) f_.unmade_list = true;
+    uint32_t summary;
+    return evaluated_entries(callable, &summary) ? argument_count(summary) : -1;
   }
 
   bool arguments(int32_t n, const Cell& code, int32_t& position, int32_t end, std::vector<int32_t>& list) {
@@ -373,12 +366,9 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
   auto form = std::make_unique<Form>();
   form->context = function::context_of(function);
   form->head = series_head(body) < 0 ? 0 : series_head(body);
-  const Cell& list = function::companion(function)[function::Companion::arg_list];
-  if (!list.is(Type::block) || !context::on_stack(form->context)) return form;
-  uint32_t summary = series_extra(list);
-  if (!(summary & args::summary_known) || !(summary & args::summary_evaluated)) return form;
-  int32_t locals = static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
-  form->slots = static_cast<int32_t>(summary & args::summary_count) + locals;
+  uint32_t summary;
+  if (!context::on_stack(form->context) || !evaluated_entries(function, &summary)) return form;
+  form->slots = argument_count(summary) + local_count(summary);
   if (form->slots > most_slots) return form;
   make_steps(*form, body, blocks);
   return form;

@@ -21,6 +21,10 @@
 #include "core/cell.hpp"
 #include "eval/branch_natives.hpp"
 #include "eval/fast_ops.hpp"
+#include "eval/interp_steps.hpp"
+#include "values/callables/arg_list.hpp"
+#include "values/callables/callable.hpp"
+#include "values/series/block.hpp"
 
 namespace vyn::interp::pure {
 
@@ -37,6 +41,24 @@ enum class Kind : uint8_t {
   block,      // first, count: the expressions of a branch's block
   return_,    // cell: the word of return; kids[first]: the value's expression
 };
+
+// The scalars a run holds: what arguments, locals and the words it reads may be.
+inline constexpr uint64_t scalar_types = type_bit(Type::integer) | type_bit(Type::logic) | type_bit(Type::none_);
+
+// The entries of a callable's cached argument list when its summary says every leading argument
+// is evaluated (their count and a function's locals in *summary); nullptr when the list is not
+// made yet or has other kinds.
+inline const Cell* evaluated_entries(const Cell& callable, uint32_t* summary) {
+  const Cell& list = callable::extra_cells(callable)[callable::arg_list_cell];
+  if (!list.is(Type::block)) return nullptr;
+  *summary = series_extra(list);
+  uint32_t need = args::summary_known | args::summary_evaluated;
+  return (*summary & need) == need ? block::cells(list) : nullptr;
+}
+inline int32_t argument_count(uint32_t summary) { return static_cast<int32_t>(summary & args::summary_count); }
+inline int32_t local_count(uint32_t summary) {
+  return static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
+}
 
 // The most arguments and locals of a function the road takes, and arguments of a call.
 inline constexpr int32_t most_slots = 16;
@@ -87,7 +109,6 @@ struct Node {
   // the same value with no collection since passes the same checks.
   mutable Cell seen{};
   mutable uint32_t seen_cycles = 0;
-  mutable Cell value{};                // a global's value
   mutable const Form* callee = nullptr;  // a call's function's form
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's locals

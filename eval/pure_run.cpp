@@ -24,9 +24,6 @@
 namespace vyn::interp::pure {
 namespace {
 
-// The scalars a run holds: what its arguments, locals and words may be.
-constexpr uint64_t scalar_types = type_bit(Type::integer) | type_bit(Type::logic) | type_bit(Type::none_);
-
 // The types of a typeset a run can meet, as bits by type.
 uint64_t types_taken(const Cell& typeset) {
   uint64_t bits = 0;
@@ -38,12 +35,8 @@ bool takes(uint64_t types, const Cell& value) { return in(types, value.type()); 
 
 // The callable's cached argument list when it has `count` leading evaluated arguments.
 const Cell* entries(const Cell& callable, int32_t count, uint32_t* summary) {
-  const Cell& list = callable::extra_cells(callable)[callable::arg_list_cell];
-  if (!list.is(Type::block)) return nullptr;
-  *summary = series_extra(list);
-  uint32_t need = args::summary_known | args::summary_evaluated;
-  if ((*summary & need) != need || static_cast<int32_t>(*summary & args::summary_count) != count) return nullptr;
-  return block::cells(list);
+  const Cell* e = evaluated_entries(callable, summary);
+  return e && argument_count(*summary) == count ? e : nullptr;
 }
 
 // The checks, made once a run for each node that reads a word other than a local.
@@ -81,7 +74,7 @@ bool check_call(const Node& n) {
   uint32_t summary;
   const Cell* e = entries(fn, n.count, &summary);
   if (!e) return false;
-  int32_t locals = static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
+  int32_t locals = local_count(summary);
   if (callee->slots != n.count + locals) return false;
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
   n.callee = callee;
@@ -268,7 +261,7 @@ Step return_(const Node& n, Run& r, Cell& out) {
   return takes(n.types[0], out) ? Step::returned : Step::given_up;
 }
 
-Handler handler(const Form& f, const Node& n) {
+Handler handler(const Node& n) {
   switch (n.kind) {
     case Kind::constant: return constant;
     case Kind::local: return local;
@@ -288,7 +281,6 @@ Handler handler(const Form& f, const Node& n) {
     case Kind::branch: return branch;
     case Kind::return_: return return_;
   }
-  (void)f;
   return nullptr;
 }
 
@@ -304,7 +296,7 @@ void link(Form& f) {
   f.linked.resize(f.kids.size());
   for (size_t k = 0; k < f.kids.size(); ++k) f.linked[k] = standing(f.kids[k]);
   for (Node& n : f.nodes) n.kid = f.linked.data() + n.first;
-  for (Node& n : f.nodes) n.run = handler(f, n);
+  for (Node& n : f.nodes) n.run = handler(n);
   f.body = standing(f.body_index);
 }
 
