@@ -42,22 +42,33 @@ uint64_t* framed(uint64_t* words, size_t rounded) {
   return words + 1;
 }
 
+size_t frame_bytes(size_t size) {
+  size_t rounded = round_to(size + sizeof(uint64_t), page_size);
+  if (rounded < size) fire(Err::internal_no_memory);
+  return rounded;
+}
+
+// A new mapping of rounded bytes, its pages mapped at once when extra holds MAP_POPULATE.
+uint64_t* map_anonymous(size_t rounded, int extra) {
+  if (!within_limit(rounded)) fire(Err::internal_no_memory);
+  void* p = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | extra, -1, 0);
+  if (p == MAP_FAILED) fire(Err::internal_no_memory);
+  total += rounded;
+  return static_cast<uint64_t*>(p);
+}
+
 }  // namespace
 
 void* virtual_alloc(size_t size, bool huge, bool reuse) {
-  size_t rounded = round_to(size + sizeof(uint64_t), page_size);
-  if (rounded < size) fire(Err::internal_no_memory);
-  if (reuse && spare.size >= rounded) {
-    uint64_t* words = take_spare(rounded);
-    if (huge) madvise(words, rounded, MADV_HUGEPAGE);
-    return framed(words, rounded);
-  }
-  if (!within_limit(rounded)) fire(Err::internal_no_memory);
-  void* p = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) fire(Err::internal_no_memory);
-  if (huge) madvise(p, rounded, MADV_HUGEPAGE);
-  total += rounded;
-  return framed(static_cast<uint64_t*>(p), rounded);
+  size_t rounded = frame_bytes(size);
+  uint64_t* words = reuse && spare.size >= rounded ? take_spare(rounded) : map_anonymous(rounded, 0);
+  if (huge) madvise(words, rounded, MADV_HUGEPAGE);
+  return framed(words, rounded);
+}
+
+void* virtual_alloc_populated(size_t size) {
+  size_t rounded = frame_bytes(size);
+  return framed(map_anonymous(rounded, MAP_POPULATE), rounded);
 }
 
 namespace {

@@ -19,6 +19,10 @@ constexpr size_t round_to(size_t x, size_t n) { return (x + n - 1) & ~(n - 1); }
 // unless the spare is larger; the other of the two is released. The spare counts in os_total and
 // is released whenever the cap would refuse a request, or by release_spare.
 void* virtual_alloc(size_t size, bool huge = false, bool reuse = false);
+// A frame as virtual_alloc makes it, its pages mapped at once: for a frame that will be written
+// whole, one call maps them for much less than a fault each would cost (a series frame is carved
+// from its start; on a virtual machine a fault can cost microseconds).
+void* virtual_alloc_populated(size_t size);
 void virtual_free(void* address, bool keep = false);
 // A frame of size bytes (the first 8 taken by its size word) whose pages come from the program's
 // own file: image is a page-aligned address in the program's loaded image, whose bytes the frame

@@ -126,9 +126,10 @@ void init() { mem = Memory{}; }
 SeriesFrame* new_series_frame() {
   uint32_t size = mem.next_frame_size;
   if (size < big_threshold) mem.next_frame_size = size * 2;
-  auto* f = static_cast<SeriesFrame*>(virtual_alloc(size + sizeof(SeriesFrame)));
-  f->bump = f->touched = f->heap();
-  f->end = f->heap() + size;
+  // its pages mapped at once: it is filled from its start as it is carved
+  auto* f = static_cast<SeriesFrame*>(virtual_alloc_populated(size + sizeof(SeriesFrame)));
+  f->bump = f->heap();
+  f->touched = f->end = f->heap() + size;
   insert_sorted(f);
   if (!mem.series_current) mem.series_current = f;
   return f;

@@ -57,7 +57,8 @@ inline constexpr size_t room_floor = size_t{8} << 20;
 struct SeriesFrame {
   SeriesFrame* next;
   SeriesFrame* prev;
-  uint8_t* touched;  // the highest bump since its free pages were last given back
+  uint8_t* touched;  // where its resident pages may end: its end when made, then the highest bump
+                     // since its free pages were last given back
   uint8_t* bump;     // next free byte
   uint8_t* end;      // one past the heap
   uint8_t* heap() { return reinterpret_cast<uint8_t*>(this + 1); }
