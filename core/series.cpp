@@ -126,10 +126,14 @@ void init() { mem = Memory{}; }
 SeriesFrame* new_series_frame() {
   uint32_t size = mem.next_frame_size;
   if (size < big_threshold) mem.next_frame_size = size * 2;
-  // its pages mapped at once: it is filled from its start as it is carved
-  auto* f = static_cast<SeriesFrame*>(virtual_alloc_populated(size + sizeof(SeriesFrame)));
+  // Its pages mapped at once, as it is filled from its start as it is carved; but for the first
+  // frame, made at start: start-up writes a small part of it, and a short script no more.
+  bool populated = mem.series_head != nullptr;
+  size_t bytes = size + sizeof(SeriesFrame);
+  auto* f = static_cast<SeriesFrame*>(populated ? virtual_alloc_populated(bytes) : virtual_alloc(bytes));
+  f->end = f->heap() + size;
   f->bump = f->heap();
-  f->touched = f->end = f->heap() + size;
+  f->touched = populated ? f->end : f->bump;
   insert_sorted(f);
   if (!mem.series_current) mem.series_current = f;
   return f;

@@ -83,7 +83,9 @@ class HashTable : public RuntimeTest {
     ASSERT_TRUE(sl.wide());
     const Cell* values = hashtable::cells_of(record(t)->values);
     for (uint32_t i = 0; i < static_cast<uint32_t>(record(t)->buckets); ++i)
-      if (sl.flag(i) == hashtable::live) ASSERT_EQ(sl.tag(i), hashtable::text_tag(values[sl.at(i).key])) << i;
+      if (sl.flag(i) == hashtable::live) {
+        ASSERT_EQ(sl.tag(i), hashtable::text_tag(values[sl.at(i).key])) << i;
+      }
   }
   // Every cell of a hash! is found at its own position, and its positions entry names a bucket.
   static void expect_indexed(const Cell& h) {

@@ -80,7 +80,9 @@ TEST_F(Memory, FramesAreOneMegabyteThenTwo) {
     ptrdiff_t size = f->end - f->heap();
     EXPECT_TRUE(size == 0x100000 || size == 0x200000) << size;
     if (size == 0x100000) ++one;
-    if (f->next) EXPECT_LT(f, f->next);  // the list stays sorted by address
+    if (f->next) {
+      EXPECT_LT(f, f->next);  // the list stays sorted by address
+    }
   }
   EXPECT_LE(one, 1);
   EXPECT_EQ(alloc::memory().next_frame_size, 0x200000u);

@@ -94,7 +94,9 @@ TEST_F(Sort, MergeKeepsEqualRecordsInOrder) {
       run(sort::merge, v);
       for (int i = 1; i < n; ++i) {
         ASSERT_LE(v[i - 1].key, v[i].key);
-        if (v[i - 1].key == v[i].key) ASSERT_LT(v[i - 1].seq, v[i].seq) << "kind " << kind << " n " << n;
+        if (v[i - 1].key == v[i].key) {
+          ASSERT_LT(v[i - 1].seq, v[i].seq) << "kind " << kind << " n " << n;
+        }
       }
     }
   }

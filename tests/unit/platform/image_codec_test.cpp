@@ -48,7 +48,9 @@ TEST(ImageCodec, CorruptAndTruncatedFilesNeverCrash) {
         std::string bad = good;
         bad[i] = b;
         Pixels px;
-        if (decodes(bad, px)) EXPECT_EQ(px.data.size(), size_t{px.width} * px.height);
+        if (decodes(bad, px)) {
+          EXPECT_EQ(px.data.size(), size_t{px.width} * px.height);
+        }
       }
       Pixels px;
       decodes(good.substr(0, i), px);

@@ -54,7 +54,9 @@ TEST_F(FaceLayout, ViewWordsAreFoundWithoutInterning) {
   uint32_t before = tui::canonical(tui::ViewWord::no_buttons);
   EXPECT_EQ(symbol::count(), symbols);
   Cell w = *eval_text("'No-Buttons");
-  if (before == 0) EXPECT_NE(tui::canonical(tui::ViewWord::no_buttons), 0u);
+  if (before == 0) {
+    EXPECT_NE(tui::canonical(tui::ViewWord::no_buttons), 0u);
+  }
   EXPECT_TRUE(tui::word_is(w, tui::ViewWord::no_buttons));
 }
 
