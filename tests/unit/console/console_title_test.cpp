@@ -19,8 +19,9 @@
 namespace vyn::test {
 namespace {
 
-// Everything readable from fd until it ends (or 10 seconds pass).
-std::string drain(int fd) {
+// What is readable from fd until it ends, or until what was read holds `until` when one is given
+// (or 10 seconds pass).
+std::string drain(int fd, const char* until = nullptr) {
   std::string all;
   char buf[512];
   for (int waited = 0; waited < 10000; waited += 10) {
@@ -29,6 +30,7 @@ std::string drain(int fd) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
     all.append(buf, static_cast<size_t>(n));
+    if (until && all.find(until) != std::string::npos) break;
   }
   return all;
 }
@@ -61,12 +63,8 @@ Outcome run_on_terminal(const char* code, bool redirect, const char* kill_after 
   close(out[1]);
   Outcome o;
   if (kill_after) {
-    while (o.terminal.find(kill_after) == std::string::npos) {
-      std::string more = drain(master);
-      if (more.empty()) break;
-      o.terminal += more;
-      if (o.terminal.find(kill_after) != std::string::npos) kill(pid, SIGTERM);
-    }
+    o.terminal = drain(master, kill_after);
+    if (o.terminal.find(kill_after) != std::string::npos) kill(pid, SIGTERM);
   }
   o.terminal += drain(master);
   o.redirected = drain(out[0]);
