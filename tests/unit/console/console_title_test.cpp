@@ -14,14 +14,14 @@
 #include "boot/termination.hpp"
 #include "platform/signals.hpp"
 #include "tests/unit/support/child_process.hpp"
+#include "tests/unit/support/pty_drain.hpp"
 #include "tests/unit/support/script.hpp"
 
 namespace vyn::test {
 namespace {
 
-// What is readable from fd until it ends, or until what was read holds `until` when one is given
-// (or 10 seconds pass).
-std::string drain(int fd, const char* until = nullptr) {
+// Everything readable from fd until it ends (or 10 seconds pass).
+std::string drain(int fd) {
   std::string all;
   char buf[512];
   for (int waited = 0; waited < 10000; waited += 10) {
@@ -30,7 +30,6 @@ std::string drain(int fd, const char* until = nullptr) {
     ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) break;
     all.append(buf, static_cast<size_t>(n));
-    if (until && all.find(until) != std::string::npos) break;
   }
   return all;
 }
@@ -62,10 +61,7 @@ Outcome run_on_terminal(const char* code, bool redirect, const char* kill_after 
   }
   close(out[1]);
   Outcome o;
-  if (kill_after) {
-    o.terminal = drain(master, kill_after);
-    if (o.terminal.find(kill_after) != std::string::npos) kill(pid, SIGTERM);
-  }
+  if (kill_after && wait_for(master, kill_after, o.terminal)) kill(pid, SIGTERM);
   o.terminal += drain(master);
   o.redirected = drain(out[0]);
   int raw = 0;

@@ -3,7 +3,6 @@
 // does, and the process ends with 128 + the signal. The console runs in a child process on a
 // pseudo-terminal.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -18,24 +17,11 @@
 #include "boot/termination.hpp"
 #include "platform/signals.hpp"
 #include "tests/unit/support/child_process.hpp"
+#include "tests/unit/support/pty_drain.hpp"
 #include "tests/unit/support/script.hpp"
 
 namespace vyn::test {
 namespace {
-
-// Reads what the console shows until text appears (or 10 seconds pass).
-bool wait_for(int master, const std::string& text, std::string& shown) {
-  char buf[512];
-  for (int waited = 0; shown.find(text) == std::string::npos; waited += 10) {
-    struct pollfd p {master, POLLIN, 0};
-    if (waited > 10000) return false;
-    if (poll(&p, 1, 10) <= 0) continue;
-    ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) return false;
-    shown.append(buf, static_cast<size_t>(n));
-  }
-  return true;
-}
 
 std::string file_text(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -21,4 +21,19 @@ inline std::string drain(int fd, int wait_ms) {
   return got;
 }
 
+// Reads from fd, adding to shown, until shown holds text (true), or the other end closes or ten
+// seconds pass (false).
+inline bool wait_for(int fd, const std::string& text, std::string& shown) {
+  char buf[512];
+  for (int waited = 0; shown.find(text) == std::string::npos; waited += 10) {
+    pollfd p{fd, POLLIN, 0};
+    if (waited > 10000) return false;
+    if (poll(&p, 1, 10) <= 0) continue;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace vyn::test
