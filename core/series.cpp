@@ -46,13 +46,11 @@ void insert_sorted(SeriesFrame* f) {
   at->prev = f;
 }
 
-constexpr size_t huge_series = size_t{32} << 20;
-
 SeriesBuffer* new_big(size_t need) {
-  // A very big series is mostly filled whole soon after it is made (a file read, a codec's
-  // output): it asks for huge pages. Below that size the last part-used huge page would cost more
-  // memory than the faults it saves.
-  auto* frame = static_cast<BigFrame*>(virtual_alloc(need + sizeof(BigFrame), need >= huge_series, true));
+  // A big series asks for huge pages: one fault for each 2 MB as it is filled (a file read, a
+  // codec's output, a block or a hash table's array growing) rather than one for each 4 KB page,
+  // and fewer TLB misses when it is read. The peaks of the benchmark tasks did not grow with it.
+  auto* frame = static_cast<BigFrame*>(virtual_alloc(need + sizeof(BigFrame), true, true));
   frame->next = mem.big_head;
   frame->prev = nullptr;
   frame->need = need;
