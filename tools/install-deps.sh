@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; quiet and quick when all are present.
 set -euo pipefail
-pkgs=(g++ clang cmake ninja-build ccache libgtest-dev libgmock-dev pkg-config python3 libssl-dev
+pkgs=(g++ clang lld cmake ninja-build ccache libgtest-dev libgmock-dev pkg-config python3 libssl-dev
   libcurl4-openssl-dev libpng-dev libjpeg-dev libgif-dev libtiff-dev)
 # The clipboard's tests only: a display of their own (Xvfb) and the clipboard programs.
 pkgs+=(xvfb xclip xsel)
