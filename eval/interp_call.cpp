@@ -152,6 +152,12 @@ inline void check_type(const Gather& g, const Cell& types, int32_t i, const Cell
   return Flow::normal;
 }
 
+// Whether the context slot holds a refinement. The list ends where a function's locals begin (they
+// are one count), so a local's slot lies past it.
+bool names_refinement(const Gather& g, int32_t index) {
+  return index >= 0 && index < block::length_total(g.list) && entry(g, index).is(Type::refinement);
+}
+
 // The slot index of the refinement a path element names, binding a word in place.
 int32_t refinement_index(Gather& g, const Cell& element, int32_t k) {
   int32_t index;
@@ -165,7 +171,7 @@ int32_t refinement_index(Gather& g, const Cell& element, int32_t k) {
       word::bind(*stored, ctx, index);
     }
   }
-  if (index < 0 || !entry(g, index).is(Type::refinement)) fire(Err::script_no_refine, {g.site->name, element});
+  if (!names_refinement(g, index)) fire(Err::script_no_refine, {g.site->name, element});
   return index;
 }
 
@@ -273,7 +279,7 @@ bool has_refinements(const Gather& g) {
     }
     NodeId ctx = g.ctx();
     int32_t index = context::find_word(ctx, word::symbol(element), true);
-    if (index < 0 || !entry(g, index).is(Type::refinement)) fire(Err::script_no_refine, {g.site->name, element});
+    if (!names_refinement(g, index)) fire(Err::script_no_refine, {g.site->name, element});
     Flow f = take_refinement(g, index, on, true);
     if (f != Flow::normal) return f;
   }

@@ -3,9 +3,11 @@
 //
 // The input picks a native or action, switches its refinements on or off, and picks each argument
 // from a pool of values: edge numbers, NaN and infinities, empty, long, tail and recursive series,
-// objects, maps, images, functions, none and unset. The call runs inside a `try` and its answer is
-// molded, so any error is an answer; a crash, a hang or a sanitizer report is the fault. The pool
-// is made afresh for every input, since many calls change their arguments.
+// objects, maps, images, functions, none and unset, and the word `spec`, with which `reflect` hands
+// out a function's own spec block for later calls to change. The call runs inside a `try` and its
+// answer is molded and formed (an error's report), so any error is an answer; a crash, a hang or a
+// sanitizer report is the fault. The pool is made afresh for every input, since many calls change
+// their arguments.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -86,6 +88,7 @@ fz: context [
 			try [1 / 0] 
 			func [a b] [a] does [1] func [/local x] [x] :append :if :add
 			context [x: 1 y: [a b] z: none]
+			'spec
 		]
 	]
 	pick-arg: func [pool n] [pick pool 1 + (n // length? pool)]
@@ -115,6 +118,7 @@ fz: context [
 		set/any 'r try/all code
 		if value? 'r [append/only pool :r]
 		try [mold/part :r 200]
+		try [form/part :r 200]
 		data
 	]
 	run: func [data [binary!] /show /local pool] [

@@ -4,6 +4,7 @@
 #include "core/error.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
+#include "values/objects/context.hpp"
 #include "values/predefined.hpp"
 #include "values/words/symbol.hpp"
 #include "values/words/typeset.hpp"
@@ -64,15 +65,45 @@ Cell argument_types(Cell spec, int32_t i) {
   return typeset::make_default();
 }
 
-// Builds the list into the block on the stack top; answers nothing, the block holds it.
-void build(Cell list_block, Cell spec, bool function_like) {
+// The context's slots as the spec's words are met. Every road reads an entry of the list and the
+// context's word at the same index, and a frame holds one cell per slot; the spec is a block any
+// script can change (`spec-of` answers it, `func` keeps the block it was given), while the context
+// was made from it once.
+struct Slots {
+  NodeId ctx;
+  int32_t next = 0;
+  int32_t count;
+  explicit Slots(NodeId c) : ctx(c), count(context::slot_count(c)) {}
+};
+
+bool takes_slot(const Cell& item) {
+  Type t = item.type();
+  return t == Type::word || t == Type::get_word || t == Type::lit_word || t == Type::refinement;
+}
+
+// Whether the spec word names the context's next slot (letter case ignored), which it then takes.
+bool names_next(Slots& slots, const Cell& item) {
+  if (slots.next >= slots.count) return false;
+  uint32_t held = word::symbol(*context::word_at(slots.ctx, slots.next++));
+  return symbol::resolve(held) == symbol::resolve(word::symbol(item));
+}
+
+// The context whose words name the callable's slots.
+NodeId context_of(const Cell& callable, bool function_like) {
+  return function_like ? callable.w1 : native::context_of(callable);
+}
+
+// Builds the list into the block on the stack top; answers nothing, the block holds it. A spec
+// that no longer fits the context raises script/bad-func-def with the spec.
+void build(Cell list_block, Cell spec, bool function_like, Slots& slots) {
   int32_t refinements = 0;
   int32_t locals = -1;
   int32_t n = block::length_total(spec);
   for (int32_t i = 0; i < n; ++i) {
     Cell item = block::cells(spec)[i];
+    if (locals >= 0 && item.is(Type::set_word)) break;
+    if (takes_slot(item) && !names_next(slots, item)) fire(Err::script_bad_func_def, {spec});
     if (locals >= 0) {
-      if (item.is(Type::set_word)) break;
       ++locals;
       continue;
     }
@@ -99,6 +130,7 @@ void build(Cell list_block, Cell spec, bool function_like) {
     set_kind(types, kind);
     block::append_copy(list_block, types);
   }
+  if (slots.next != slots.count) fire(Err::script_bad_func_def, {spec});
   if (function_like && locals >= 0) block::append_copy(list_block, make_integer(locals));
   if (!function_like && refinements > 0) block::append_copy(list_block, make_integer(refinements));
 }
@@ -115,7 +147,8 @@ Cell build_list(const Cell& callable) {
   stack::Mark mark;
   stack::push(c);
   Cell* list_block = block::push_only(8);
-  build(*list_block, spec_of(c), is_function_like(t));
+  Slots slots(context_of(c, is_function_like(t)));
+  build(*list_block, spec_of(c), is_function_like(t), slots);
   set_series_extra(*list_block, plain_summary(*list_block, is_function_like(t)));
   *cached_slot(c) = *list_block;
   return *list_block;

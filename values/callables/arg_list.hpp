@@ -35,7 +35,9 @@ inline constexpr uint32_t summary_count = 0xFFu;
 inline constexpr int summary_locals_shift = 8;
 inline constexpr int32_t summary_locals_most = 0x3FFFFF;
 
-// Builds and caches the list of the callable; answers it. May allocate.
+// Builds and caches the list of the callable; answers it. May allocate. The spec's words must
+// still name the context's slots one by one, in order, or script/bad-func-def is raised with the
+// spec: a script may have changed the spec block since the context was made from it.
 Cell build_list(const Cell& callable);
 // The list of the callable (native!, action!, op!, function!, routine!), built when absent.
 // May allocate.

@@ -64,6 +64,10 @@ void call_handler(const Cell& handler, NodeId owner_ctx, const Cell& name,
   stack::mark_func(&name, function::context_of(handler));
   for (const Cell& a : args) stack::push(a);
   function::init_locals(locals);
+  // the counts above come from the arguments given and the handler's spec, which a script may
+  // have changed; the body reads one frame cell per slot of its context, so every slot gets one
+  int32_t slots = context::slot_count(function::context_of(*h));
+  for (int32_t i = static_cast<int32_t>(stack::top() - stack::arguments()); i < slots; ++i) stack::push(make_none());
   Flow flow;
   if (function::CompiledBody body = function::compiled_body(function::entry_of(*h))) {
     flow = body(stack::arguments(), owner_ctx);  // a handler made at start-up, in C++
