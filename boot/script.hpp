@@ -1,4 +1,4 @@
-// boot/script.hpp: the program's command line (a script file is loaded by eval/script_file.hpp).
+// boot/script.hpp: the program's command line (the console's launch loads the script it names).
 #pragma once
 
 #include <string>

@@ -1,22 +1,13 @@
-// eval/natives/do_file.cpp: running a script file for do. The library's do-file runs it once the
-// base library has defined it; until then (while start-up runs) this does the part local files need.
+// eval/natives/do_file.cpp: running a script file for do, through the library's do-file, and
+// the preprocessor step of do/expand.
 #include "eval/natives/do_file.hpp"
 
-#include <unistd.h>
-
-#include <string>
-
 #include "core/error.hpp"
-#include "values/frames.hpp"
 #include "eval/interp.hpp"
-#include "eval/script_file.hpp"
 #include "core/stack.hpp"
-#include "values/series/block.hpp"
 #include "values/objects/context.hpp"
 #include "values/objects/object.hpp"
 #include "values/predefined.hpp"
-#include "values/words/symbol.hpp"
-#include "values/text/url.hpp"
 #include "values/words/word.hpp"
 
 namespace vyn::natives {
@@ -29,51 +20,14 @@ Cell* field_of(const Cell& obj, const char* name) {
   return i < 0 ? nullptr : context::values(object::context(obj)) + i;
 }
 
-Cell system_object() { return *word::value_cell(predefined::word(predefined::W::system)); }
-
-// While the script runs: system/script is a new object (its parent the one before, args the
-// /args value) and the process is in the script's directory. Both come back however it ends.
-class ScriptScope {
- public:
-  ScriptScope(const std::string& path, const Cell& args) {
-    old_ = stack::push(make_none());
-    if (Cell* s = field_of(system_object(), "script")) *old_ = *s;
-    Cell* obj = object::make_context_at(stack::push_unset(), 5);
-    NodeId ctx = object::context(*obj);
-    object::set_field(ctx, predefined::symbol(predefined::S::title), make_none());
-    object::set_field(ctx, predefined::symbol(predefined::S::header), make_none());
-    object::set_field(ctx, predefined::symbol(predefined::S::parent), *old_);
-    object::set_field(ctx, predefined::symbol(predefined::S::path), make_none());
-    object::set_field(ctx, predefined::symbol(predefined::S::args), args);
-    if (Cell* s = field_of(system_object(), "script")) *s = *obj;
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos && getcwd(dir_, sizeof dir_)) {
-      std::string dir = path.substr(0, slash + 1);
-      moved_ = chdir(dir.c_str()) == 0;
-    }
-  }
-  ~ScriptScope() {
-    if (moved_ && chdir(dir_) != 0) moved_ = false;  // the directory left may be gone: stay
-    if (Cell* s = field_of(system_object(), "script")) *s = *old_;
-  }
-  ScriptScope(const ScriptScope&) = delete;
-  ScriptScope& operator=(const ScriptScope&) = delete;
-
- private:
-  Cell* old_;
-  char dir_[4096] = {};
-  bool moved_ = false;
-};
-
-// The library's do-file, called with the file, none (no trace callback) and the /args value.
-Flow library_do_file(const Cell& fn, const Cell& file, const Cell& args) {
-  Cell* result = stack::arguments();
-  Cell values[3] = {file, make_none(), args};
-  Flow f = interp::call_with(fn, values, 3, predefined::word(predefined::W::do_file));
-  if (f != Flow::normal) return f;
-  *result = *stack::last_value();
-  stack::set_top(result + 1);
-  return Flow::normal;
+// do-file is the one loader of scripts: the header search and the script's scope live there.
+// A program that unset or replaced it gets an error rather than a second loader.
+Cell library_do_file() {
+  Cell name = predefined::word(predefined::W::do_file);
+  Cell fn = *word::value_cell(name);
+  if (fn.is(Type::unset)) fire(Err::script_no_value, {name});
+  if (!fn.is(Type::function)) fire(Err::script_expect_val, {make_datatype(Type::function), make_datatype(fn.type())});
+  return fn;
 }
 
 }  // namespace
@@ -90,34 +44,13 @@ Flow expand_block(const Cell& block) {
   return f;
 }
 
-Flow do_file(Cell* file, const Cell& args, bool expand) {
-  Cell fn = *word::value_cell(predefined::word(predefined::W::do_file));
-  if (fn.is(Type::function)) return library_do_file(fn, *file, args);
-  if (file->is(Type::url)) fire(Err::internal_not_here, {make_datatype(Type::url)});
-  std::string path = file::to_local(*file, false);
+Flow do_file(Cell* file, const Cell& args) {
+  Cell fn = library_do_file();
   Cell* result = stack::arguments();
-  Cell* code = stack::push_unset();
-  switch (script::load_script(path, code)) {
-    case script::Loaded::unreadable: fire(Err::access_cannot_open, {*file});
-    case script::Loaded::no_header: fire(Err::syntax_no_header, {*file});
-    case script::Loaded::system: fire(Err::internal_vyn_system);
-    case script::Loaded::ok: set_series_head(*code, 2); break;  // the body, after the word Vyn and the header
-    case script::Loaded::not_vyn: break;
-  }
-  if (expand) {
-    Flow f = expand_block(*code);
-    if (f != Flow::normal) return f;
-  }
-  ScriptScope scope(path, args);
-  // A barrier: break, continue, return, exit and throw end at the script's top as their errors.
-  Cell name = predefined::word(predefined::W::do_file);
-  stack::mark_try_all(&name);
-  stack::push_unset();
-  Flow f = interp::eval_block(*code, true);
+  Cell values[3] = {*file, make_none(), args};
+  Flow f = interp::call_with(fn, values, 3, predefined::word(predefined::W::do_file));
   if (f != Flow::normal) return f;
-  Cell value = *stack::arguments();
-  stack::unwind_drop();
-  *result = value;
+  *result = *stack::last_value();
   stack::set_top(result + 1);
   return Flow::normal;
 }

@@ -80,7 +80,7 @@ using DoRef = Refs<Native::do_>;
     }
     case Type::file: case Type::url: {
       Cell args = c.has(DoRef::args) ? *c.ref(DoRef::args) : make_none();
-      return do_file(c.args, args, c.has(DoRef::expand));
+      return do_file(c.args, args);
     }
     default: return eval_value(value);
   }
