@@ -203,6 +203,7 @@ void init() {
   install_callbacks();
   pure::init();
   evaluator::set_hooks({eval_block, call_with, call_function, current_code});
+  trace::set_tracer_call(call_unchecked);
 }
 
 namespace {

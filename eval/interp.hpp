@@ -9,6 +9,7 @@
 
 #include "core/cell.hpp"
 #include "core/flow.hpp"
+#include "eval/code_under_way.hpp"
 #include "values/evaluator_hooks.hpp"
 
 namespace vyn::interp {
@@ -17,12 +18,9 @@ namespace vyn::interp {
 using CallbackClass = callbacks::Class;
 using enum callbacks::Class;
 
-// Also hands eval_block, call_with, call_function and current_code to values/evaluator_hooks.hpp.
+// Also hands eval_block, call_with, call_function and current_code to values/evaluator_hooks.hpp,
+// and call_unchecked to the tracer.
 void init();
-// The block being evaluated by the innermost eval_block, its head at the expression under way.
-// The code under evaluation, its head at the expression under way (errors' near).
-inline Cell code_cell = make_unset();
-inline Cell& current_code() { return code_cell; }
 
 // Evaluates every expression of the block from its head. The result lands in a frame pushed for
 // it: with chain it then becomes the caller's result slot, else the caller's last value.

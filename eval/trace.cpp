@@ -4,7 +4,7 @@
 #include "core/error.hpp"
 #include "core/gc.hpp"
 #include "values/frames.hpp"
-#include "eval/interp.hpp"
+#include "eval/code_under_way.hpp"
 #include "core/stack.hpp"
 #include "values/callables/function.hpp"
 #include "values/series/block.hpp"
@@ -21,6 +21,7 @@ namespace {
 Cell tracer = make_none();
 uint32_t mask = 0;
 RaiseHook chained = nullptr;  // the raise hook in place before the tracer's
+TracerCall call_unchecked = nullptr;
 
 struct Name {
   Event event;
@@ -70,7 +71,7 @@ void call_tracer(Event e, Cell code, int32_t position, Cell value, Cell ref) {
   stack::push(ref);
   stack::push(frame);
   active = false;
-  Flow f = interp::call_unchecked(tracer, v, 6, name);
+  Flow f = call_unchecked(tracer, v, 6, name);
   (void)f;  // the barrier turns every exit but return into an error; return ends at the tracer
   active = true;
   stack::set_ctop(ctop);
@@ -130,6 +131,8 @@ void clear() {
 }
 
 }  // namespace
+
+void set_tracer_call(TracerCall call) { call_unchecked = call; }
 
 uint32_t event_mask(const Cell& function) {
   Cell spec = callable::spec(function);

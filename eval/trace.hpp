@@ -26,6 +26,12 @@ enum Event : uint32_t {
 inline bool enabled = false;  // a do/trace has installed a tracer
 inline bool active = false;   // events fire now (off while the tracer itself runs)
 
+// How the tracer is called: its arguments taken as they stand, unchecked (it is handed unset
+// values too), the result pushed. The interpreter, which reports to the tracer and so sits above
+// it, hands its call over at start-up (interp::init).
+using TracerCall = Flow (*)(const Cell& callable, const Cell* values, int32_t count, const Cell& name);
+void set_tracer_call(TracerCall call);
+
 // The events a tracer asks for: the words of the block its spec starts with, else all of them.
 uint32_t event_mask(const Cell& function);
 
