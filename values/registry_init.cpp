@@ -1,4 +1,7 @@
 // values/registry_init.cpp: registers every datatype in start-up order.
+#include <cstddef>
+#include <iterator>
+
 #include "values/installers.hpp"
 #include "values/registry.hpp"
 
@@ -10,38 +13,10 @@ struct Installer {
   void (*install)();
 };
 
-// Datatypes with entries of their own; every other one registers bare, with its parent.
 constexpr Installer installers[] = {
-    {Type::datatype, datatype::install}, {Type::unset, unset::install},
-    {Type::none_, none::install},        {Type::logic, logic::install},
-    {Type::series, series::install},     {Type::block, block::install},
-    {Type::paren, paren::install},       {Type::path, path::install},
-    {Type::lit_path, path::install_lit_path}, {Type::set_path, path::install_set_path},
-    {Type::get_path, path::install_get_path},
-    {Type::symbol, symbol::install},     {Type::word, word::install},
-    {Type::lit_word, word::install_lit_word}, {Type::set_word, word::install_set_word},
-    {Type::get_word, word::install_get_word}, {Type::refinement, word::install_refinement},
-    {Type::native, native::install},     {Type::action, native::install_action},
-    {Type::op, native::install_op},      {Type::typeset, typeset::install},
-    {Type::function, function::install}, {Type::routine, function::install_routine},
-    {Type::object, object::install},     {Type::error, error::install},
-    {Type::context, context::install},
-    {Type::port, port::install},
-    {Type::integer, integer::install},   {Type::float_, float_::install},
-    {Type::char_, char_::install},       {Type::string, string::install},
-    {Type::url, string::install_url},    {Type::file, string::install_file},
-    {Type::tag, string::install_tag},    {Type::email, string::install_email},
-    {Type::ref, string::install_ref},
-    {Type::map, map::install},           {Type::binary, binary::install},
-    {Type::bitset, bitset::install},     {Type::hash, hash_block::install},
-    {Type::pair, pair::install},         {Type::issue, issue::install},
-    {Type::tuple, tuple::install},       {Type::percent, percent::install},
-    {Type::triple, triple::install},
-    {Type::time, time_::install},        {Type::money, money::install},        {Type::date, date::install},
-    {Type::image, image::install},
-    {Type::point2D, point::install_2D}, {Type::point3D, point::install_3D},
-    {Type::vector, vector::install},     {Type::handle, handle::install},
-    {Type::event, event::install},
+#define VYN_INSTALLER(type, family, installer) {Type::type, family::installer},
+#include "values/installers.def"
+#undef VYN_INSTALLER
 };
 
 constexpr Type start_up_order[] = {
@@ -50,19 +25,20 @@ constexpr Type start_up_order[] = {
 #undef VYN_TYPE
 };
 
+// A parent registers before its children, since they copy its entries: the installers run in
+// types.def's order, which puts parents first, so their rows must follow it.
+constexpr bool rows_follow_types() {
+  if (std::size(installers) != std::size(start_up_order)) return false;
+  for (size_t i = 0; i < std::size(installers); ++i)
+    if (installers[i].type != start_up_order[i]) return false;
+  return true;
+}
+static_assert(rows_follow_types(), "values/installers.def needs one row per type of core/types.def, in its order");
+
 }  // namespace
 
 void init() {
-  for (Type t : start_up_order) {
-    bool done = false;
-    for (const Installer& i : installers) {
-      if (i.type == t) {
-        i.install();
-        done = true;
-      }
-    }
-    if (!done) define(t, {});
-  }
+  for (const Installer& i : installers) i.install();
 }
 
 }  // namespace vyn::registry
