@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "boot/base_library.hpp"
 #include "boot/script.hpp"
 #include "boot/system_object.hpp"
 #include "core/error.hpp"
 #include "core/runtime_cells.hpp"
 #include "core/stack.hpp"
+#include "library/compiled_bodies.hpp"
 #include "library/vynbin.hpp"
 #include "values/objects/context.hpp"
 #include "values/objects/error.hpp"
@@ -126,7 +126,7 @@ void load_from(const uint8_t* bytes, size_t n) {
   }
   // within the stretch a replayed boot heap holds, so that a start from it writes none of these
   // functions' pages
-  bind_compiled_bodies();
+  library::bind_compiled_bodies();
   if (on_decoded) on_decoded();
   finish_load();
 }

@@ -9,12 +9,13 @@
 #include "boot/boot_heap.hpp"
 #include "boot/boot_image.hpp"
 #include "boot/prescanned_specs.hpp"
-#include "boot/routines.hpp"
+#include "boot/routine_catalogs.hpp"
 #include "boot/system_object.hpp"
 #include "boot/vocabulary.hpp"
 #include "eval/front_ends.hpp"
 #include "values/lexer/lexer.hpp"
 #include "eval/native_table.hpp"
+#include "library/compiled_bodies.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/callables/native_shape.hpp"
@@ -102,21 +103,23 @@ void bind_natives() {
     define_callable(natives::word_of(i), natives::spec_of(i), i, Type::native);
 }
 
-// The infix operators, in their definition order, each made with make op! from the value its
-// prefix word holds now: rebinding that word later leaves the operator as it is.
+struct Operator {
+  const char* word;
+  const char* prefix;
+};
+
+constexpr Operator operators[] = {
+#define VYN_OPERATOR(word, prefix) {word, prefix},
+#include "boot/operators.def"
+#undef VYN_OPERATOR
+};
+
 void bind_operators() {
-  static constexpr const char* ops[][2] = {
-      {"+", "add"}, {"-", "subtract"}, {"*", "multiply"}, {"/", "divide"}, {"//", "modulo"},
-      {"%", "remainder"}, {"=", "equal?"}, {"<>", "not-equal?"}, {"==", "strict-equal?"},
-      {"=?", "same?"}, {"<", "lesser?"}, {">", "greater?"}, {"<=", "lesser-or-equal?"},
-      {">=", "greater-or-equal?"}, {"<<", "shift-left"}, {">>", "shift-right"},
-      {">>>", "shift-logical"}, {"**", "power"}, {"and", "and~"}, {"or", "or~"}, {"xor", "xor~"},
-  };
-  for (const auto& op : ops) {
+  for (const Operator& op : operators) {
     stack::Mark mark;
-    Cell* source = stack::push(get(op[1]));
+    Cell* source = stack::push(get(op.prefix));
     Cell* made = registry::entry<Action::make>(Type::op)(source, source, Type::op);
-    set(op[0], *made);
+    set(op.word, *made);
   }
 }
 
@@ -127,7 +130,7 @@ void bind_operators() {
 void restore_outside_heap() {
   system_object::register_bodies();
   register_routine_bodies();
-  register_compiled_bodies();
+  library::register_compiled_bodies();
 }
 
 // The built-ins, then the library from its image (or its text when the program has none).
@@ -164,7 +167,7 @@ void bootstrap() {
     if (boot::image::on_library_loaded) boot::image::on_library_loaded();
   }
   system_object::finish_run();
-  if (!image) bind_compiled_bodies();  // the image's were bound as it was decoded
+  if (!image) library::bind_compiled_bodies();  // the image's were bound as it was decoded
   define_fault_trigger();  // last: the other bodies keep their entries whether it is there or not
 }
 

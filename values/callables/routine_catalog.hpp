@@ -8,8 +8,8 @@
 // from, as spec-of and help show it.
 // A table is made from rows by VYN_ROUTINE_ROW; catalog_of checks at compile time that it names
 // each name and each word once. The routines with global words are one table, made from every
-// layer's rows in boot/routines.cpp, which also orders their registration and definition; a word
-// that some routine already holds when a catalog defines it stops start-up.
+// layer's rows in boot/routine_catalogs.cpp, which also orders their registration and
+// definition; a word that some routine already holds when a catalog defines it stops start-up.
 #pragma once
 
 #include <array>

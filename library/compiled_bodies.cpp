@@ -1,11 +1,11 @@
-// boot/compiled_library.cpp: base-library functions that run C++ bodies. Each keeps its language
+// library/compiled_bodies.cpp: base-library functions that run C++ bodies. Each keeps its language
 // body (what `body-of` and `source` show) and evaluates it for every case its C++ body leaves out,
 // so both give the same results. A function made anew under the same word runs as written.
+#include "library/compiled_bodies.hpp"
+
 #include <algorithm>
 #include <array>
-#include <initializer_list>
 
-#include "boot/base_library.hpp"
 #include "eval/fast_ops.hpp"
 #include "values/frames.hpp"
 #include "eval/front_ends.hpp"
@@ -23,7 +23,7 @@
 #include "values/words/word.hpp"
 #include "values/predefined.hpp"
 
-namespace vyn::boot {
+namespace vyn::library {
 namespace {
 
 // Evaluates the running function's language body, as a call without a C++ body does.
@@ -219,25 +219,6 @@ Flow datatype_body(Cell* args, NodeId) {
   return Flow::normal;
 }
 
-// The C++ body of the functions whose body reads [action X! argument].
-template <Action A>
-int32_t datatype_entry() {
-  static const int32_t entry = function::register_body(datatype_body<A>);
-  return entry;
-}
-
-// Gives each named function whose body reads [action X! argument] the action's C++ body.
-template <Action A>
-void bind_datatype_bodies(std::initializer_list<const char*> names) {
-  int32_t entry = datatype_entry<A>();
-  uint32_t action = A == Action::to ? to_symbol : make_symbol;
-  for (const char* name : names) {
-    Cell fn = *word::value_cell(word::load(name));
-    if (fn.is(Type::function) && datatype_named(function::companion(fn)[function::Companion::body], action))
-      function::companion(fn)[function::Companion::entry] = make_integer(entry);
-  }
-}
-
 // ---- cos .. atan2, sqrt: the native their body calls, on the same arguments (with /radians for
 // the trigonometric ones)
 
@@ -314,11 +295,22 @@ Flow rejoin_body(Cell* args, NodeId) {
   return Flow::normal;
 }
 
+// ---- the table
+
 struct Compiled {
-  const char* name;
+  const char* word;
   function::CompiledBody body;
+  // to or make for the functions whose body reads [action X! argument]: bound only while it does
+  Action reads = Action::none;
 };
 
+template <Action A>
+constexpr Compiled reading(const char* word) {
+  return {word, datatype_body<A>, A};
+}
+
+// The bodies are registered once per process in the order they first appear here, and the boot
+// image and the replayed heap hold the entries that order gives: a new row goes at the end.
 const Compiled compiled[] = {
     {"split", split_body},
     {"sum", sum_body},
@@ -343,20 +335,68 @@ const Compiled compiled[] = {
     {"atan", native_body<natives::Native::arctangent, true>},
     {"atan2", native_body<natives::Native::arctangent2, true>},
     {"sqrt", native_body<natives::Native::square_root, false>},
+    reading<Action::to>("to-bitset"),
+    reading<Action::to>("to-binary"),
+    reading<Action::to>("to-block"),
+    reading<Action::to>("to-char"),
+    reading<Action::to>("to-email"),
+    reading<Action::to>("to-file"),
+    reading<Action::to>("to-float"),
+    reading<Action::to>("to-get-path"),
+    reading<Action::to>("to-get-word"),
+    reading<Action::to>("to-hash"),
+    reading<Action::to>("to-integer"),
+    reading<Action::to>("to-issue"),
+    reading<Action::to>("to-lit-path"),
+    reading<Action::to>("to-lit-word"),
+    reading<Action::to>("to-logic"),
+    reading<Action::to>("to-map"),
+    reading<Action::to>("to-none"),
+    reading<Action::to>("to-pair"),
+    reading<Action::to>("to-paren"),
+    reading<Action::to>("to-path"),
+    reading<Action::to>("to-percent"),
+    reading<Action::to>("to-refinement"),
+    reading<Action::to>("to-set-path"),
+    reading<Action::to>("to-set-word"),
+    reading<Action::to>("to-string"),
+    reading<Action::to>("to-tag"),
+    reading<Action::to>("to-time"),
+    reading<Action::to>("to-typeset"),
+    reading<Action::to>("to-tuple"),
+    reading<Action::to>("to-unset"),
+    reading<Action::to>("to-url"),
+    reading<Action::to>("to-word"),
+    reading<Action::to>("to-image"),
+    reading<Action::to>("to-date"),
+    reading<Action::to>("to-money"),
+    reading<Action::to>("to-ref"),
+    reading<Action::to>("to-point2D"),
+    reading<Action::to>("to-point3D"),
+    reading<Action::make>("charset"),
 };
 
 constexpr size_t compiled_count = sizeof compiled / sizeof compiled[0];
 
-// The entries of the C++ bodies, registered once per process, always in this order.
+// Each row's entry; rows sharing a body share its entry.
 const std::array<int32_t, compiled_count>& compiled_entries() {
   static const auto entries = [] {
     std::array<int32_t, compiled_count> e{};
-    for (size_t i = 0; i < compiled_count; ++i) e[i] = function::register_body(compiled[i].body);
-    (void)datatype_entry<Action::to>();
-    (void)datatype_entry<Action::make>();
+    for (size_t i = 0; i < compiled_count; ++i) {
+      size_t first = 0;
+      while (compiled[first].body != compiled[i].body) ++first;
+      e[i] = first < i ? e[first] : function::register_body(compiled[i].body);
+    }
     return e;
   }();
   return entries;
+}
+
+// Whether the function's body still has the shape its row's C++ body stands for.
+bool takes_body(const Cell& fn, const Compiled& row) {
+  if (row.reads == Action::none) return true;
+  uint32_t action = row.reads == Action::to ? to_symbol : make_symbol;
+  return datatype_named(function::companion(fn)[function::Companion::body], action) != nullptr;
 }
 
 }  // namespace
@@ -371,18 +411,10 @@ void register_compiled_bodies() {
 void bind_compiled_bodies() {
   register_compiled_bodies();
   for (size_t i = 0; i < compiled_count; ++i) {
-    Cell* value = word::value_cell(word::load(compiled[i].name));
-    if (value->is(Type::function))
+    Cell* value = word::value_cell(word::load(compiled[i].word));
+    if (value->is(Type::function) && takes_body(*value, compiled[i]))
       function::companion(*value)[function::Companion::entry] = make_integer(compiled_entries()[i]);
   }
-  bind_datatype_bodies<Action::to>({
-      "to-bitset", "to-binary", "to-block", "to-char", "to-email", "to-file", "to-float",
-      "to-get-path", "to-get-word", "to-hash", "to-integer", "to-issue", "to-lit-path", "to-lit-word",
-      "to-logic", "to-map", "to-none", "to-pair", "to-paren", "to-path", "to-percent",
-      "to-refinement", "to-set-path", "to-set-word", "to-string", "to-tag", "to-time", "to-typeset",
-      "to-tuple", "to-unset", "to-url", "to-word", "to-image", "to-date", "to-money", "to-ref",
-      "to-point2D", "to-point3D"});
-  bind_datatype_bodies<Action::make>({"charset"});
 }
 
-}  // namespace vyn::boot
+}  // namespace vyn::library

@@ -1,9 +1,11 @@
-// boot/routines.cpp: the routines with global words, made from the layers' catalogs into one table
-// in definition order, and the order in which start-up registers their bodies and defines them.
-#include "boot/routines.hpp"
+// boot/routine_catalogs.cpp: the routines with global words, made from the layers' catalogs into
+// one table in definition order, and the order in which start-up registers their bodies and
+// defines them.
+#include "boot/routine_catalogs.hpp"
 
 #include <cstdlib>
 
+#include "boot/routines.hpp"
 #include "console/routines.hpp"
 #include "library/routines.hpp"
 #include "values/routines.hpp"
