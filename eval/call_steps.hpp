@@ -42,7 +42,8 @@ template <class Body>
 }
 
 // Runs a native or an action front-end. In line in the plain call, which every native and action
-// call of a script takes (callgrind: words and map 1.1% fewer instructions, fib 0.5%).
+// call of a script takes: a call of its own there costs every script a measurable share of its
+// instructions (docs/performance-log.md has the figures).
 [[gnu::always_inline]] inline Flow native_steps(const Cell& callable, const Call& call) {
   return as_native([&]() __attribute__((always_inline)) {
     if (callable.is(Type::native)) return natives::entry(native::index(callable))(call);

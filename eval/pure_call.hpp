@@ -23,11 +23,11 @@ enum class Outcome : uint8_t {
 // takes it. Never allocates series, never raises, never runs code.
 Outcome try_call(const Cell& function, const Cell* args, Cell* result);
 
-// The passes of a loop native (while, until, loop) on the road: each pass runs its blocks' forms,
-// and the words it set are written when it ends, as its value is to the loop frame's result slot
-// (the current call's first cell), so that between passes everything is as the interpreter leaves
-// it. A pass the road gives up, or does not take, is the interpreter's; after a few of those the
-// loop stays on the interpreter.
+// The passes of a loop native (while, until, loop, repeat) on the road: each pass runs its blocks'
+// forms, and the words it set are written when it ends, as its value is to the loop frame's result
+// slot (the current call's first cell), so that between passes everything is as the interpreter
+// leaves it. A pass the road gives up, or does not take, is the interpreter's; after a few of those
+// the loop stays on the interpreter.
 class Loop {
  public:
   enum class Pass : uint8_t {
