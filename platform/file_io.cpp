@@ -53,26 +53,24 @@ int write_all(int fd, const uint8_t* bytes, size_t size) {
   return 0;
 }
 
-// A file of the system (such as those under /proc) says it is regular and holds nothing, yet has
-// bytes: only reading it tells how many.
-bool unmeasured(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size == 0; }
+// Only a regular file that tells its size can be read at an offset and measured before reading.
+// Pipes, devices and the system's own files (such as those under /proc, which say they are regular
+// and hold nothing yet have bytes) are streams: only reading them tells how many bytes they hold.
+bool measured(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_size > 0; }
 
-// Opens the file for reading at seek; the descriptor stays in f. False when it cannot be opened
-// or is a directory; *past_end when seek lies at or past the end of a regular file. An unmeasured
-// file is left at its start: its reader skips to seek.
-bool open_at(Fd& f, const std::string& path, int64_t seek, struct stat& st, bool* past_end) {
+// Opens the file for reading, once: a second open of a pipe would wait for a writer that has
+// already gone, and closing it would drop what the writer left. False when it cannot be opened or
+// is a directory.
+bool open_file(Fd& f, const std::string& path, struct stat& st) {
   f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (f.fd < 0) return false;
-  if (::fstat(f.fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  *past_end = false;
-  if (seek > 0 && !unmeasured(st)) {
-    if (S_ISREG(st.st_mode) && seek >= st.st_size) {
-      *past_end = true;
-      return true;
-    }
-    if (::lseek(f.fd, seek, SEEK_SET) < 0) return false;
-  }
-  return true;
+  return ::fstat(f.fd, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// The bytes of a measured file from seek that a read takes: none past its end, at most part.
+size_t measured_length(const struct stat& st, int64_t seek, int64_t part) {
+  int64_t left = std::max<int64_t>(st.st_size - std::max<int64_t>(seek, 0), 0);
+  return static_cast<size_t>(part >= 0 ? std::min(left, part) : left);
 }
 
 // Reads size bytes at offset into out, as much as the file still holds when it shrank meanwhile;
@@ -123,10 +121,12 @@ std::optional<size_t> fill(int fd, uint8_t* out, size_t size, int64_t offset) {
   return done;
 }
 
-// An unmeasured file has no end to seek against: it is read up to the seek's end, and what lies
-// before the seek is dropped.
-std::optional<std::string> read_unmeasured(int fd, int64_t seek, int64_t part) {
+// A stream has no end to seek against and may not seek at all: it is read up to the seek's end,
+// and what lies before the seek is dropped.
+std::optional<std::string> read_stream(int fd, int64_t seek, int64_t part) {
   std::string data;
+  seek = std::max<int64_t>(seek, 0);
+  if (part == 0) return data;
   int64_t upto = part < 0 || part > INT64_MAX - seek ? -1 : seek + part;
   if (!read_all(fd, data, upto)) return std::nullopt;
   data.erase(0, std::min<size_t>(data.size(), static_cast<size_t>(seek)));
@@ -138,34 +138,32 @@ std::optional<std::string> read_unmeasured(int fd, int64_t seek, int64_t part) {
 std::optional<std::string> read_part(const std::string& path, int64_t seek, int64_t part) {
   Fd f(-1);
   struct stat st {};
-  bool past_end = false;
-  if (!open_at(f, path, seek, st, &past_end)) return std::nullopt;
+  if (!open_file(f, path, st)) return std::nullopt;
+  if (!measured(st)) return read_stream(f.fd, seek, part);
   std::string data;
-  if (part == 0 || past_end) return data;
-  if (unmeasured(st) && seek > 0) return read_unmeasured(f.fd, seek, part);
-  if (S_ISREG(st.st_mode)) {  // room for what the file holds now, so the text is not copied as it grows
-    int64_t left = st.st_size - std::max<int64_t>(seek, 0);
-    data.reserve(static_cast<size_t>(part >= 0 ? std::min(left, part) : left));
-  }
+  size_t size = measured_length(st, seek, part);
+  if (size == 0) return data;
+  if (seek > 0 && ::lseek(f.fd, seek, SEEK_SET) < 0) return std::nullopt;
+  data.reserve(size);  // room for what the file holds now, so the text is not copied as it grows
   if (!read_all(f.fd, data, part)) return std::nullopt;
   return data;
 }
 
 std::optional<size_t> read_part_into(const std::string& path, int64_t seek, int64_t part,
-                                     const std::function<uint8_t*(size_t)>& room, bool* regular) {
+                                     const std::function<uint8_t*(size_t)>& room) {
   Fd f(-1);
   struct stat st {};
-  bool past_end = false;
-  *regular = true;
-  if (!open_at(f, path, seek, st, &past_end)) return std::nullopt;
-  if (!S_ISREG(st.st_mode) || unmeasured(st)) {
-    *regular = false;
-    return std::nullopt;
+  if (!open_file(f, path, st)) return std::nullopt;
+  if (!measured(st)) {
+    auto data = read_stream(f.fd, seek, part);
+    if (!data) return std::nullopt;
+    uint8_t* out = room(data->size());
+    if (!data->empty()) std::memcpy(out, data->data(), data->size());
+    return data->size();
   }
-  int64_t left = past_end || part == 0 ? 0 : st.st_size - std::max<int64_t>(seek, 0);
-  size_t size = static_cast<size_t>(part >= 0 ? std::min(left, part) : left);
+  size_t size = measured_length(st, seek, part);
   uint8_t* out = room(size);
-  return fill(f.fd, out, size, std::max<int64_t>(seek, 0) * !past_end);
+  return fill(f.fd, out, size, std::max<int64_t>(seek, 0));
 }
 
 WriteResult write_bytes(const std::string& path, const std::string& bytes, WriteMode mode,

@@ -11,16 +11,17 @@
 namespace vyn::os {
 
 // Bytes of the file from offset seek (< 0: the start), at most part bytes (< 0: all); nothing
-// when the file cannot be opened or read. An offset past the end gives no bytes.
+// when the file cannot be opened or read. An offset past the end gives no bytes. A file that
+// cannot seek (a pipe) skips to the offset by reading.
 std::optional<std::string> read_part(const std::string& path, int64_t seek, int64_t part);
 
-// As read_part, but a regular file goes straight into memory the caller gives: room(n) is called
-// once, with what the file holds from seek (at most part), and answers space for n bytes. Answers
-// the count read, or nothing when the file cannot be opened or read; *regular is false (and
-// nothing read) when the file is not a regular file with a size (pipes, devices and the system's
-// own files, which tell no size), read with read_part instead.
+// As read_part, but the bytes go into memory the caller gives: room(n) is called once, with what
+// the file holds from seek (at most part), and answers space for n bytes. Answers the count read,
+// or nothing when the file cannot be opened or read. A regular file with a size is read straight
+// into that memory; a pipe, a device or one of the system's own files (which tell no size) is read
+// to its end (or the part's) first, through the same open.
 std::optional<size_t> read_part_into(const std::string& path, int64_t seek, int64_t part,
-                                     const std::function<uint8_t*(size_t)>& room, bool* regular);
+                                     const std::function<uint8_t*(size_t)>& room);
 
 enum class WriteMode { truncate, append, at_offset };
 // How a write ended: error is 0 when every byte reached the file (closing included), else the

@@ -58,44 +58,29 @@ int64_t int_of(Cell* cell, const char* refinement) {
   return cell->int_value();
 }
 
-Cell* binary_of(const std::string& bytes) {
-  Cell* out =
-      stack::push(make_series(Type::binary, alloc::new_bytes(static_cast<uint32_t>(bytes.size()))));
-  SeriesBuffer* b = buffer_of(series_node(*out));
-  std::copy(bytes.begin(), bytes.end(), b->data());
-  b->tail = static_cast<uint32_t>(bytes.size());
-  return out;
-}
-
-// A regular file read as binary! goes straight into the series; nullptr for other files, which
-// are read in pieces.
+// A file read as binary! goes straight into the series.
 Cell* binary_read(Cell* file, const std::string& path, int64_t seek, int64_t part) {
   Cell* out = nullptr;
-  bool regular = true;
   auto done = os::read_part_into(path, seek, part, [&](size_t size) {
     if (size > 0x7FFFFFF0u) fire(Err::internal_no_memory);
     out = stack::push(make_series(Type::binary, alloc::new_bytes(static_cast<uint32_t>(size))));
     return buffer_of(series_node(*out))->data();  // nothing allocates while the file is read
-  }, &regular);
-  if (!regular) return nullptr;
+  });
   if (!done) cannot_open(file);
   buffer_of(series_node(*out))->tail = static_cast<uint32_t>(*done);
   return out;
 }
 
-// A regular file read as text: its bytes go straight into the buffer the decoded text would take,
-// and are the text already when they are all ASCII (no copy of the file, no second buffer of its
-// size); else the text is decoded from them into a new string, as from any bytes. nullptr for other
-// files, which are read in pieces.
+// A file read as text: its bytes go straight into the buffer the decoded text would take, and are
+// the text already when they are all ASCII (no copy of a regular file, no second buffer of its
+// size); else the text is decoded from them into a new string, as from any bytes.
 Cell* text_read(Cell* file, const std::string& path, int64_t seek, int64_t part) {
   Cell* out = nullptr;
-  bool regular = true;
   auto done = os::read_part_into(path, seek, part, [&](size_t size) {
     if (size > 0x7FFFFFF0u) fire(Err::internal_no_memory);
     out = string::make_at(stack::push_unset(), static_cast<uint32_t>(size));
     return buffer_of(series_node(*out))->data();  // nothing allocates while the file is read
-  }, &regular);
-  if (!regular) return nullptr;
+  });
   if (!done) cannot_open(file);
   auto length = static_cast<uint32_t>(*done);
   SeriesBuffer* b = buffer_of(series_node(*out));
@@ -182,17 +167,14 @@ Cell* read(Cell* file, const ReadOptions& o) {
   std::string path = to_local(*file, false);
   if (dir_path_q(path)) return listing(file, path);
   int64_t part = int_of(o.part, "part"), seek = int_of(o.seek, "seek");
-  if (o.binary) {
-    if (Cell* out = binary_read(file, path, seek, part)) return out;
-  } else if (!o.lines) {
-    if (Cell* out = text_read(file, path, seek, part)) return out;
-  }
+  // Every road opens the file once: a pipe opened twice loses its data to the first close.
+  if (o.binary) return binary_read(file, path, seek, part);
+  if (!o.lines) return text_read(file, path, seek, part);
   auto bytes = os::read_part(path, seek, part);
   if (!bytes) cannot_open(file);
   if (bytes->size() > 0x7FFFFFF0u) fire(Err::internal_no_memory);
-  if (o.binary) return binary_of(*bytes);
   // Nothing read (an empty file, a seek past the end, /part 0) is an empty string, /lines or not.
-  if (o.lines && !bytes->empty()) return lines_of(*bytes);
+  if (!bytes->empty()) return lines_of(*bytes);
   return text_of(*bytes);
 }
 

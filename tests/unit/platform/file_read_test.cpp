@@ -33,12 +33,10 @@ TEST(FileRead, LargeFilesLandWholeFromAnyOffsetAndLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.seek) + " " + std::to_string(c.part));
     std::vector<uint8_t> out;
-    bool regular = false;
     auto done = os::read_part_into(name, c.seek, c.part, [&](size_t n) {
       out.assign(n, 0xEE);
       return out.data();
-    }, &regular);
-    ASSERT_TRUE(regular);
+    });
     ASSERT_TRUE(done);
     size_t from = std::min(data.size(), size_t(std::max<int64_t>(c.seek, 0)));
     size_t n = std::min(data.size() - from, c.part < 0 ? data.size() : size_t(c.part));
