@@ -63,8 +63,8 @@ TIFF* open(MemFile& f, const char* mode) {
                                  map_fn, unmap_fn);
 }
 
-// The library packs A, B, G, R from the high byte down, with the colour multiplied by alpha:
-// swap red and blue into place and divide the alpha back out.
+// The library's RGBA reader packs A, B, G, R from the high byte down, with the colour multiplied
+// by alpha: swap red and blue into place and divide the alpha back out.
 uint32_t straight(uint32_t p) {
   uint32_t a = p >> 24, r = p & 0xFF, g = p >> 8 & 0xFF, b = p >> 16 & 0xFF;
   if (a && a < 255) {
@@ -73,6 +73,87 @@ uint32_t straight(uint32_t p) {
     b = std::min(255u, (b * 255 + a / 2) / a);
   }
   return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint16_t field16(TIFF* tif, uint32_t tag, uint16_t otherwise) {
+  uint16_t v = otherwise;
+  TIFF_FN(TIFFGetFieldDefaulted)(tif, tag, &v);
+  return v;
+}
+
+// 3 or 4 for a file of 8-bit R, G, B samples side by side, top row first, with no alpha or one
+// that is not multiplied in; 0 for any other layout, which goes through the RGBA reader. That
+// reader would multiply a straight alpha in, and dividing it out again loses the colour of nearly
+// transparent pixels.
+int plain_samples(TIFF* tif) {
+  if (field16(tif, TIFFTAG_PHOTOMETRIC, 0xFFFF) != PHOTOMETRIC_RGB ||
+      field16(tif, TIFFTAG_BITSPERSAMPLE, 0) != 8 ||
+      field16(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) != SAMPLEFORMAT_UINT ||
+      field16(tif, TIFFTAG_PLANARCONFIG, 0) != PLANARCONFIG_CONTIG ||
+      field16(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) != ORIENTATION_TOPLEFT)
+    return 0;
+  uint16_t spp = field16(tif, TIFFTAG_SAMPLESPERPIXEL, 0), extras = 0;
+  uint16_t* kinds = nullptr;
+  TIFF_FN(TIFFGetFieldDefaulted)(tif, TIFFTAG_EXTRASAMPLES, &extras, &kinds);
+  if (spp == 3 && extras == 0) return 3;
+  // An alpha of unspecified kind is taken as multiplied in, as the RGBA reader takes it.
+  if (spp == 4 && extras == 1 && kinds && kinds[0] == EXTRASAMPLE_UNASSALPHA) return 4;
+  return 0;
+}
+
+// Copies a block of decoded samples (rows of stride bytes) to the pixels at (x, y), clipped to
+// the image.
+void place(const uint8_t* block, uint32_t bw, uint32_t bh, size_t stride, int spp, uint32_t x,
+           uint32_t y, Pixels& out) {
+  uint32_t w = std::min(bw, out.width - x), h = std::min(bh, out.height - y);
+  for (uint32_t j = 0; j < h; ++j) {
+    const uint8_t* s = block + j * stride;
+    uint32_t* d = &out.data[size_t{y + j} * out.width + x];
+    for (uint32_t i = 0; i < w; ++i, s += spp) {
+      uint32_t a = spp == 4 ? s[3] : 255;
+      d[i] = a << 24 | uint32_t{s[0]} << 16 | uint32_t{s[1]} << 8 | s[2];
+    }
+  }
+}
+
+bool read_plain_strips(TIFF* tif, int spp, Pixels& out) {
+  uint32_t rows = out.height;
+  TIFF_FN(TIFFGetFieldDefaulted)(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+  rows = std::clamp<uint32_t>(rows, 1, out.height);
+  std::vector<uint8_t> strip(static_cast<size_t>(std::max<tmsize_t>(TIFF_FN(TIFFStripSize)(tif), 0)));
+  size_t stride = size_t{out.width} * static_cast<size_t>(spp);
+  if (strip.size() < stride * rows) return false;
+  for (uint32_t y = 0; y < out.height; y += rows) {
+    tstrip_t k = TIFF_FN(TIFFComputeStrip)(tif, y, 0);
+    if (TIFF_FN(TIFFReadEncodedStrip)(tif, k, strip.data(), static_cast<tmsize_t>(strip.size())) < 0)
+      return false;
+    place(strip.data(), out.width, rows, stride, spp, 0, y, out);
+  }
+  return true;
+}
+
+bool read_plain_tiles(TIFF* tif, int spp, Pixels& out) {
+  uint32_t tw = 0, th = 0;
+  TIFF_FN(TIFFGetField)(tif, TIFFTAG_TILEWIDTH, &tw);
+  TIFF_FN(TIFFGetField)(tif, TIFFTAG_TILELENGTH, &th);
+  if (tw == 0 || th == 0) return false;
+  std::vector<uint8_t> tile(static_cast<size_t>(std::max<tmsize_t>(TIFF_FN(TIFFTileSize)(tif), 0)));
+  size_t stride = size_t{tw} * static_cast<size_t>(spp);
+  if (tile.size() < stride * th) return false;
+  for (uint32_t y = 0; y < out.height; y += th)
+    for (uint32_t x = 0; x < out.width; x += tw) {
+      if (TIFF_FN(TIFFReadTile)(tif, tile.data(), x, y, 0, 0) < 0) return false;
+      place(tile.data(), tw, th, stride, spp, x, y, out);
+    }
+  return true;
+}
+
+bool read_rgba(TIFF* tif, Pixels& out) {
+  if (TIFF_FN(TIFFReadRGBAImageOriented)(tif, out.width, out.height, out.data.data(),
+                                         ORIENTATION_TOPLEFT, 0) != 1)
+    return false;
+  for (uint32_t& p : out.data) p = straight(p);
+  return true;
 }
 
 }  // namespace
@@ -86,11 +167,14 @@ bool decode_tiff(const uint8_t* bytes, size_t n, Pixels& out) {
   uint32_t w = 0, h = 0;
   TIFF_FN(TIFFGetField)(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFF_FN(TIFFGetField)(tif, TIFFTAG_IMAGELENGTH, &h);
-  bool ok = out.resize(w, h) &&
-            TIFF_FN(TIFFReadRGBAImageOriented)(tif, w, h, out.data.data(), ORIENTATION_TOPLEFT, 0) == 1;
+  bool ok = out.resize(w, h);
+  if (ok) {
+    int spp = plain_samples(tif);
+    if (spp == 0) ok = read_rgba(tif, out);
+    else if (TIFF_FN(TIFFIsTiled)(tif)) ok = read_plain_tiles(tif, spp, out);
+    else ok = read_plain_strips(tif, spp, out);
+  }
   TIFF_FN(TIFFClose)(tif);
-  if (ok)
-    for (uint32_t& p : out.data) p = straight(p);
   return ok;
 }
 
