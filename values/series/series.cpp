@@ -399,17 +399,6 @@ bool skip_checked(Cell& s, int32_t n) {
   return past;
 }
 
-int32_t units_left(Cell& s, bool from_start) {
-  int32_t len = length_total(s);
-  int32_t head = series_head(s);
-  if (head > len) {
-    set_series_head(s, len);
-    return 0;
-  }
-  if (from_start || head < 0) head = 0;
-  return len - head;
-}
-
 int32_t offset_by(Cell* args, bool at) {
   if (!args[1].is(Type::integer)) fire(Err::script_invalid_arg, {args[1]});
   int64_t offset = args[1].int_value();

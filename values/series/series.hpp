@@ -36,8 +36,18 @@ inline bool is_char_series(Type t) {
 }
 
 bool skip_checked(Cell& s, int32_t n);
-// Units from the head (from 0 with from_start) to the tail; a head past the tail is clamped.
-int32_t units_left(Cell& s, bool from_start);
+// Units from the head (from 0 with from_start) to the tail; a head past the tail is clamped. In
+// line: every text action asks it first.
+inline int32_t units_left(Cell& s, bool from_start) {
+  int32_t len = length_total(s);
+  int32_t head = series_head(s);
+  if (head > len) {
+    set_series_head(s, len);
+    return 0;
+  }
+  if (from_start || head < 0) head = 0;
+  return len - head;
+}
 // The head index at and skip give, from the call's series args[0] and offset args[1].
 int32_t offset_by(Cell* args, bool at);
 // Up to max bytes (max <= 8) of a binary from its head, read big-endian into the low end of the

@@ -167,6 +167,44 @@ Cell* append_plain_text(Cell* series, Cell* value, int32_t part) {
   return series;
 }
 
+// Whether forming the element onto the target can neither read nor change the target's text: a
+// scalar, or a text in another buffer. Answers the characters it may add at most, or -1.
+int64_t formed_apart(const Cell& element, NodeId target) {
+  switch (element.type()) {
+    case Type::integer: case Type::char_: case Type::float_: case Type::logic: case Type::none_: return 64;
+    case Type::string: case Type::file: case Type::url: case Type::email: case Type::ref:
+      return series_node(element) == target ? -1 : length(element);
+    default: return -1;
+  }
+}
+
+// A block's elements appended whole: formed one after the other straight onto the tail of a text
+// with no owner, when none of them can see the target change. Answers whether it did so.
+bool append_formed_elements(Cell* series, Cell* block) {
+  NodeId target = series_node(*series);
+  if (series->is(Type::symbol) || (buffer_of(target)->flags & SeriesBuffer::owned)) return false;
+  int32_t n = block::vs_length(*block);
+  int32_t head = series_head(*block);
+  uint64_t most = static_cast<uint32_t>(length_total(*series));
+  for (int32_t i = 0; i < n; ++i) {
+    int64_t adds = formed_apart(block::cells(*block)[head + i], target);
+    if (adds < 0) return false;
+    most += static_cast<uint64_t>(adds);
+  }
+  if (most > largest_text) return false;  // the road that forms first raises the error
+  for (int32_t i = 0; i < n; ++i) {
+    stack::Mark mark;
+    Cell* element = stack::push(block::cells(*block)[head + i]);
+    actions::form_direct(element, series, nullptr, 0x7FFFFFFF);
+  }
+  set_series_head(*series, 0);
+  return true;
+}
+
+bool is_block_like(const Cell& value) {
+  return value.is(Type::block) || value.is(Type::paren) || value.is(Type::hash);
+}
+
 }  // namespace
 
 Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify) {
@@ -198,6 +236,8 @@ Cell* append_value(Cell* series, Cell* value, int32_t part, bool only, int32_t d
   if (is_append && dup == 1 && value->is(Type::integer) && !series->is(Type::symbol))
     return append_integer(series, *value, part, notify);
   if (is_append && dup == 1 && plain_text_append(*series, *value)) return append_plain_text(series, value, part);
+  if (is_append && dup == 1 && part < 0 && is_block_like(*value) && append_formed_elements(series, value))
+    return series;
   int32_t at = is_append ? length_total(*series) : clamped_head(series);
   bool is_char = value->is(Type::char_);
   Cell ch = *value;

@@ -63,15 +63,6 @@ uint8_t* vs_head(Cell& str) {
 }
 
 bool at_tail_q(Cell& str) { return vs_head(str) >= buffer_of(series_node(str))->tail_ptr(); }
-int32_t length_q(Cell& str) { return series::units_left(str, false); }
-int32_t length_total(const Cell& str) {
-  return static_cast<int32_t>(units_in(buffer_of(series_node(str))));
-}
-
-int32_t length(const Cell& str) {
-  int32_t n = length_total(str) - (series_head(str) < 0 ? 0 : series_head(str));
-  return n < 0 ? 0 : n;
-}
 
 uint32_t get_char(const uint8_t* at, uint32_t unit) {
   switch (unit) {

@@ -18,6 +18,7 @@
 #include "core/cell.hpp"
 #include "core/series.hpp"
 #include "core/text/unicode.hpp"
+#include "values/series/series.hpp"
 
 namespace vyn::string {
 
@@ -30,10 +31,15 @@ inline void set_conversion_node(Cell& str, NodeId node) { set_series_extra(str, 
 // The address of the head character; a head past the tail is stored back clamped.
 uint8_t* vs_head(Cell& str);
 bool at_tail_q(Cell& str);
-int32_t length_q(Cell& str);            // characters from the head to the tail
-int32_t length_total(const Cell& str);  // characters in the whole buffer
+// characters from the head to the tail
+inline int32_t length_q(Cell& str) { return series::units_left(str, false); }
+// characters in the whole buffer
+inline int32_t length_total(const Cell& str) { return series::length_total(str); }
 // Characters from the head to the tail, 0 when the head lies past it; the head is not stored back.
-int32_t length(const Cell& str);
+inline int32_t length(const Cell& str) {
+  int32_t n = length_total(str) - (series_head(str) < 0 ? 0 : series_head(str));
+  return n < 0 ? 0 : n;
+}
 uint32_t get_char(const uint8_t* at, uint32_t unit);
 uint32_t char_at(NodeId node, uint32_t index);
 // Index from the head of the first cp at or after the head, or -1; exact comparison.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/copy_bytes.hpp"
 #include "core/error.hpp"
 #include "core/stack.hpp"
 #include "values/words/symbol.hpp"
@@ -50,6 +51,26 @@ Cell* name_of(const Cell& symbol) {
   return stack::push(make_series(Type::string, node));
 }
 
+// Appending the text of another buffer: its units copied in one move, or widened on the way when
+// the target is wider and keep_unit holds.
+void append_other(Cell* target, Cell* source, int32_t part, bool keep_unit) {
+  NodeId tn = series_node(*target), sn = series_node(*source);
+  uint32_t tu = unicode::checked_unit(buffer_of(tn)), su = unicode::checked_unit(buffer_of(sn));
+  if (tu < su) unicode::widen(tn, tu = su, 0);
+  else if (su < tu && !keep_unit) unicode::widen(sn, su = tu, 0);
+  uint32_t count = static_cast<uint32_t>(length_q(*source));
+  if (part >= 0 && static_cast<uint32_t>(part) < count) count = static_cast<uint32_t>(part);
+  if (count == 0) return;
+  clamped_head(*target);  // a head past the tail is stored back clamped, as every text write does
+  uint64_t bytes = uint64_t{count} * tu;
+  SeriesBuffer* t = buffer_of(tn);
+  if (t->tail + bytes > t->size) t = alloc::expand_series_copy(tn, round16((t->tail + bytes) * 2));
+  const uint8_t* from = buffer_of(sn)->data() + clamped_head(*source) * su;
+  if (su == tu) copy_bytes(t->tail_ptr(), from, bytes);
+  else unicode::widen_units(from, t->tail_ptr(), count, su, tu);
+  t->tail += static_cast<uint32_t>(bytes);
+}
+
 }  // namespace
 
 // A symbol! source stands for its name. A symbol!'s name is interned and shared by every word
@@ -57,6 +78,8 @@ Cell* name_of(const Cell& symbol) {
 void concatenate(Cell* target, Cell* source, int32_t part, int32_t offset, bool keep_unit,
                  Concat mode) {
   if (target->is(Type::symbol)) fire(Err::script_invalid_arg, {*target});
+  if (mode == Concat::append && !source->is(Type::symbol) && series_node(*target) != series_node(*source))
+    return append_other(target, source, part, keep_unit);
   stack::Mark mark;
   if (source->is(Type::symbol)) source = name_of(*source);
   NodeId tn = series_node(*target), sn = series_node(*source);
