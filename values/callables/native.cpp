@@ -21,6 +21,17 @@
 namespace vyn::native {
 namespace {
 
+// Whether each argument word of the spec got a slot of its own: a word given twice shares one,
+// and no built-in's spec names a word twice.
+bool one_slot_each(const Cell& spec_block, NodeId ctx) {
+  int32_t words = 0;
+  for (int32_t i = 0; i < block::length_total(spec_block); ++i) {
+    Type t = block::cells(spec_block)[i].type();
+    words += t == Type::word || t == Type::get_word || t == Type::lit_word || t == Type::refinement;
+  }
+  return words == context::slot_count(ctx);
+}
+
 // A new native! or action! from [spec index], the index in 1..limit, whose spec keeps the shape
 // of the built-in at that index.
 Cell* make_callable(Cell* spec, Type type, int limit) {
@@ -34,6 +45,7 @@ Cell* make_callable(Cell* spec, Type type, int limit) {
   stack::push(spec_block);
   NodeId ctx = context::make_from_spec(spec_block, true, false, context::Kind::function);
   stack::push(make_cell(Type::object, ctx));
+  if (!one_slot_each(spec_block, ctx)) fire(Err::script_bad_make_arg, {make_datatype(type), *spec});
   NodeId extra = alloc::new_cells(extra_cells);
   Cell* cells = reinterpret_cast<Cell*>(buffer_of(extra)->data());
   cells[context_cell] = make_cell(Type::object, ctx);  // the context, as the node that owns it
