@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/gc.hpp"
+#include "core/node_pool.hpp"
 #include "core/os_frame.hpp"
 
 namespace vyn::alloc {
@@ -47,7 +48,8 @@ size_t scratch_total() { return scratch; }
 
 // The collector is not held to the cap: under stress it copies every live buffer into new frames
 // before it returns the old ones, and a collection refused half-way could not be undone.
-// A freed big frame kept for reuse counts as held, and is released when only it stands in the way.
+// A freed big frame and pooled node frames, kept for reuse, count as held, and are released when
+// only they stand in the way.
 bool within_limit(size_t n) {
   if (cap == 0 || gc::collecting()) return true;
   auto room = [&] {
@@ -55,8 +57,9 @@ bool within_limit(size_t n) {
     return held <= cap && n <= cap - held;
   };
   if (room()) return true;
-  if (!spare_size()) return false;
+  if (!spare_size() && !pooled_node_frames()) return false;
   release_spare();
+  release_node_pool();
   return room();
 }
 

@@ -136,23 +136,40 @@ void relink(uint8_t* from, uint8_t* to) {
   }
 }
 
-// A frame left empty is returned when another follows it, but for as many as make up the least
-// room a collection leaves: the allocator would map that much afresh at once, and every page of a
-// fresh frame is faulted in and cleared by the system again (words-parse: 34,000 page faults with
-// the frames returned, 15,000 with them kept).
+namespace {
+
+// A frame left empty is returned when another follows it, unless the frames would then keep less
+// free space than the least room a collection leaves: the allocator would map that much afresh at
+// once (words-parse: 34,000 page faults with the frames returned, 15,000 with them kept). The free
+// space of partly used frames counts too, as the allocator counts it, so that a frame returned
+// here is not mapped again straight after. The highest addresses go first, as frames are filled
+// in address order.
+void release_empty_frames() {
+  size_t free = 0;
+  SeriesFrame* last = nullptr;
+  for (SeriesFrame* f = alloc::memory().series_head; f; f = f->next) {
+    free += room(f);
+    last = f;
+  }
+  for (SeriesFrame* f = last; f;) {
+    SeriesFrame* prev = f->prev;
+    if (f->bump == f->heap() && f->next && free - room(f) >= alloc::room_floor) {
+      free -= room(f);
+      alloc::free_series_frame(f);
+    }
+    f = prev;
+  }
+}
+
+}  // namespace
+
 void compact_series_frames() {
-  size_t kept = 0, before = 0;
-  for (SeriesFrame* f = alloc::memory().series_head; f;) {
-    SeriesFrame* next = f->next;
+  size_t before = 0;
+  for (SeriesFrame* f = alloc::memory().series_head; f; f = f->next) {
     before += used(f);
     compact_frame(f);
-    if (f->bump == f->heap() && next) {
-      size_t size = room(f);
-      if (kept + size <= alloc::room_floor) kept += size;
-      else alloc::free_series_frame(f);
-    }
-    f = next;
   }
+  release_empty_frames();
   give_back_pages(before);
 }
 

@@ -8,6 +8,7 @@
 #include "core/gc.hpp"
 #include "core/gc_internal.hpp"
 #include "core/node.hpp"
+#include "core/node_pool.hpp"
 
 namespace vyn::gc::detail {
 namespace {
@@ -81,12 +82,16 @@ bool compact_node_frames() {
   return moved;
 }
 
+// An emptied frame goes to the pool, which keeps as many as recent collections found in use.
 void shrink_node_frames() {
-  for (NodeFrame* f = alloc::node_frames(); f;) {
+  uint32_t before = 0, live = 0;
+  for (NodeFrame* f = alloc::node_frames(); f; ++before) {
     NodeFrame* next = f->next;
     if (f->used == 0 || f->release) alloc::free_node_frame(f);
+    else ++live;
     f = next;
   }
+  alloc::size_node_pool(live, before);
   alloc::set_current_node_frame(first_with_free());
   for (NodeFrame* f = alloc::node_frames(); f; f = f->next) {
     f->stability = (f->stability << 1) | (f->used == f->used_at_last ? 1u : 0u);

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/gc.hpp"
+#include "core/node_pool.hpp"
 #include "core/os_frame.hpp"
 
 namespace vyn::alloc {
@@ -23,7 +24,6 @@ namespace {
 constexpr size_t frame_stride_bytes = (size_t{1} << node_slot_bits) * sizeof(uintptr_t);
 constexpr size_t full_area_bytes = (size_t{1} << 32) * sizeof(uintptr_t);
 constexpr size_t least_area_bytes = 4 * frame_stride_bytes;
-constexpr size_t frame_slot_bytes = round_to(node_frame_slots * sizeof(uintptr_t), page_size);
 
 uint32_t area_strides = 0;  // strides reserved; frame indexes stay below area_strides - 1
 
@@ -92,7 +92,7 @@ NodeFrame* new_node_frame(uint32_t n) {
   uint32_t index = free_directory_index();
   if (index + 1 >= area_strides) fire(Err::internal_no_memory);
   uintptr_t* slots = area + (size_t{index + 1} << node_slot_bits);
-  commit_space(slots, frame_slot_bytes);
+  if (!take_pooled_frame(index, slots)) commit_space(slots, node_frame_slot_bytes);
   // a header on the heap: a mapping of its own cost two system calls a frame
   auto* f = new (std::nothrow) NodeFrame{};
   if (!f) fire(Err::internal_no_memory);
@@ -114,12 +114,20 @@ NodeFrame* new_node_frame(uint32_t n) {
   return f;
 }
 
-void free_node_frame(NodeFrame* f) {
+namespace {
+
+void unlink(NodeFrame* f) {
   if (f->prev) f->prev->next = f->next; else head = f->next;
   if (f->next) f->next->prev = f->prev; else tail = f->prev;
   if (current == f) current = tail;
   directory[f->index] = nullptr;
-  decommit_space(f->slots, frame_slot_bytes);
+}
+
+}  // namespace
+
+void free_node_frame(NodeFrame* f) {
+  unlink(f);
+  pool_frame(f->index, f->slots);
   delete f;
 }
 
@@ -149,7 +157,12 @@ NodeFrame* current_node_frame() { return current; }
 void set_current_node_frame(NodeFrame* frame) { current = frame; }
 
 void free_all_node_frames() {
-  while (head) free_node_frame(head);
+  while (NodeFrame* f = head) {
+    unlink(f);
+    decommit_space(f->slots, node_frame_slot_bytes);
+    delete f;
+  }
+  release_node_pool();
   current = nullptr;
   directory.clear();
   node_directory = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "core/os_frame.hpp"
 
 namespace vyn {
 struct SeriesBuffer;
@@ -13,6 +14,8 @@ namespace vyn::alloc {
 
 inline constexpr uint32_t node_frame_slots = 10000;
 inline constexpr uint32_t node_slot_bits = 14;  // slot numbers fit below 1 << 14
+// What a frame commits for its slots, whatever its capacity.
+inline constexpr size_t node_frame_slot_bytes = round_to(node_frame_slots * sizeof(uintptr_t), page_size);
 
 // A node frame: its header, and its slots in the slot area: one reserved stretch of address space
 // where frame i's slots start at slot number (i + 1) << 14, so that a node id is the index of its

@@ -21,6 +21,7 @@ struct Spare {
   size_t size = 0;
 } spare;
 constexpr size_t spare_least = size_t{1} << 20;
+constexpr size_t huge_page = size_t{2} << 20;
 constexpr size_t spare_most = size_t{256} << 20;
 
 void unmap(void* start, size_t n) {
@@ -48,7 +49,7 @@ size_t frame_bytes(size_t size) {
   return rounded;
 }
 
-// A new mapping of rounded bytes, its pages mapped at once when extra holds MAP_POPULATE.
+// A new mapping of rounded bytes; extra holds further mapping flags.
 uint64_t* map_anonymous(size_t rounded, int extra) {
   if (!within_limit(rounded)) fire(Err::internal_no_memory);
   void* p = mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | extra, -1, 0);
@@ -66,9 +67,21 @@ void* virtual_alloc(size_t size, bool huge, bool reuse) {
   return framed(words, rounded);
 }
 
-void* virtual_alloc_populated(size_t size) {
+// A length of whole 2 MB pages is placed on a 2 MB boundary by the system already, so mostly only
+// the tail is cut off; the head is cut where it is not.
+void* virtual_alloc_huge_aligned(size_t size) {
   size_t rounded = frame_bytes(size);
-  return framed(map_anonymous(rounded, MAP_POPULATE), rounded);
+  if (!within_limit(rounded)) fire(Err::internal_no_memory);
+  size_t span = round_to(rounded + huge_page - page_size, huge_page);
+  void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) fire(Err::internal_no_memory);
+  auto at = reinterpret_cast<uintptr_t>(p);
+  uintptr_t start = round_to(at, huge_page);
+  if (start > at) munmap(p, start - at);
+  if (at + span > start + rounded) munmap(reinterpret_cast<void*>(start + rounded), at + span - start - rounded);
+  madvise(reinterpret_cast<void*>(start), rounded, MADV_HUGEPAGE);
+  total += rounded;
+  return framed(reinterpret_cast<uint64_t*>(start), rounded);
 }
 
 namespace {
@@ -174,6 +187,18 @@ void decommit_space(void* address, size_t size) {
   void* p = mmap(address, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) fire(Err::internal_wrong_mem);
   total -= size;
+}
+
+void protect_space(void* address, size_t size, bool writable) {
+  if (mprotect(address, size, writable ? PROT_READ | PROT_WRITE : PROT_NONE) != 0) fire(Err::internal_wrong_mem);
+}
+
+bool move_space(void* from, void* to, size_t size) {
+  if (mremap(from, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, to) == MAP_FAILED) return false;
+  // the hole must stay reserved, or another mapping could land where a frame will be committed
+  void* p = mmap(from, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) fire(Err::internal_wrong_mem);
+  return true;
 }
 
 size_t os_total() { return total; }

@@ -19,10 +19,10 @@ constexpr size_t round_to(size_t x, size_t n) { return (x + n - 1) & ~(n - 1); }
 // unless the spare is larger; the other of the two is released. The spare counts in os_total and
 // is released whenever the cap would refuse a request, or by release_spare.
 void* virtual_alloc(size_t size, bool huge = false, bool reuse = false);
-// A frame as virtual_alloc makes it, its pages mapped at once: for a frame that will be written
-// whole, one call maps them for much less than a fault each would cost (a series frame is carved
-// from its start; on a virtual machine a fault can cost microseconds).
-void* virtual_alloc_populated(size_t size);
+// A frame as virtual_alloc makes it, starting on a 2 MB boundary and asking for 2 MB pages, so that
+// its first 2 MB come in one fault when first touched (a series frame, filled from its start).
+// Where the system has no such page to give, the frame's pages come as they are touched.
+void* virtual_alloc_huge_aligned(size_t size);
 void virtual_free(void* address, bool keep = false);
 // A frame of size bytes (the first 8 taken by its size word) whose pages come from the program's
 // own file: image is a page-aligned address in the program's loaded image, whose bytes the frame
@@ -45,6 +45,11 @@ void* reserve_space(size_t size);
 // os_total. A refused commit raises internal/no-memory.
 void commit_space(void* address, size_t size);
 void decommit_space(void* address, size_t size);
+// Makes committed pages of a reserved area inaccessible, or accessible again, keeping them.
+void protect_space(void* address, size_t size, bool writable);
+// Moves committed pages within a reserved area without touching them; the place they left stays
+// reserved. Answers false when the system refuses (nothing moved).
+bool move_space(void* from, void* to, size_t size);
 
 // Bytes currently held in OS frames.
 size_t os_total();

@@ -17,6 +17,7 @@ namespace vyn::alloc {
 namespace {
 
 Memory mem;
+constexpr uintptr_t give_back_least = 16 * page_size;
 
 void insert_sorted(SeriesFrame* f) {
   if (!mem.series_head) {
@@ -124,14 +125,15 @@ void init() { mem = Memory{}; }
 SeriesFrame* new_series_frame() {
   uint32_t size = mem.next_frame_size;
   if (size < big_threshold) mem.next_frame_size = size * 2;
-  // Its pages mapped at once, as it is filled from its start as it is carved; but for the first
-  // frame, made at start: start-up writes a small part of it, and a short script no more.
-  bool populated = mem.series_head != nullptr;
+  // A frame of 2 MB is filled from its start as it is carved: on a 2 MB page it costs one fault
+  // rather than 512, or than mapping its pages at once. Start-up's first frame, of 1 MB, fits no
+  // such page: start-up writes a small part of it, and a short script no more.
+  bool whole = size >= big_threshold;
   size_t bytes = size + sizeof(SeriesFrame);
-  auto* f = static_cast<SeriesFrame*>(populated ? virtual_alloc_populated(bytes) : virtual_alloc(bytes));
+  auto* f = static_cast<SeriesFrame*>(whole ? virtual_alloc_huge_aligned(bytes) : virtual_alloc(bytes));
   f->end = f->heap() + size;
   f->bump = f->heap();
-  f->touched = populated ? f->end : f->bump;
+  f->touched = whole ? f->end : f->bump;
   insert_sorted(f);
   if (!mem.series_current) mem.series_current = f;
   return f;
@@ -164,7 +166,9 @@ void release_free_pages(SeriesFrame* frame, size_t keep) {
   uint8_t* kept = frame->bump + keep;
   uintptr_t from = round_to(reinterpret_cast<uintptr_t>(kept), page_size);
   uintptr_t to = round_to(reinterpret_cast<uintptr_t>(frame->touched), page_size);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  // a few pages are not worth a system call and the faults that bring them back
+  if (to < from + give_back_least) return;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
   frame->touched = kept;
 }
 

@@ -1,6 +1,7 @@
 // eval/natives/system.cpp: recycle and stats, the collector and memory statistics.
 #include "core/gc.hpp"
 #include "core/gc_stats.hpp"
+#include "core/node_pool.hpp"
 #include "values/memory_stats.hpp"
 #include "eval/native_table.hpp"
 #include "eval/natives/support.hpp"
@@ -45,7 +46,8 @@ Cell* statistics() {
 }  // namespace
 
 // A collection from here keeps node ids (C++ activations below hold them) and asks the next safe
-// point to compact node frames.
+// point to compact node frames. The node frames kept for reuse go back to the system: recycle is
+// how a script asks for its memory to be given back.
 Flow recycle_(const Call& c) {
   using Ref = Refs<Native::recycle>;
   if (c.has(Ref::on) || c.has(Ref::off)) {
@@ -54,6 +56,7 @@ Flow recycle_(const Call& c) {
     return Flow::normal;
   }
   gc::collect(gc::Nodes::stay);
+  alloc::release_node_pool();
   gc::request_node_compaction();
   c.args[0] = memory_value();
   return Flow::normal;

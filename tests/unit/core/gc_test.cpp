@@ -373,8 +373,8 @@ TEST_F(Collector, FreedPagesStayForShortLivedBuffersAndGoBackOnceUnused) {
   gc::collect();
   EXPECT_EQ(label_of(*kept), "kept");
   EXPECT_GT(resident_free_pages(), size_t{1024});
-  gc::collect();  // nothing made since: the room goes back
-  EXPECT_EQ(resident_free_pages(), size_t{0});
+  gc::collect();  // nothing made since: the room goes back, but for a stretch not worth a call
+  EXPECT_LT(resident_free_pages(), size_t{16} * series_frames());
   EXPECT_EQ(label_of(*kept), "kept");
   garbage(1000, 1000);  // and is there to take again
   EXPECT_EQ(label_of(*kept), "kept");
