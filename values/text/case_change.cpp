@@ -28,22 +28,20 @@ int32_t change_count(Cell& text, const Cell* part) {
 struct Latin1Cases {
   uint16_t upper[256], lower[256];
 };
-const Latin1Cases& latin1_cases() {
-  static const Latin1Cases table = [] {
-    Latin1Cases t{};
-    for (uint32_t c = 0; c < 256; ++c) {
-      t.upper[c] = static_cast<uint16_t>(to_upper(c));
-      t.lower[c] = static_cast<uint16_t>(to_lower(c));
-    }
-    return t;
-  }();
-  return table;
-}
+// Made at start-up: the case tables it reads are constants.
+const Latin1Cases latin1_table = [] {
+  Latin1Cases t{};
+  for (uint32_t c = 0; c < 256; ++c) {
+    t.upper[c] = static_cast<uint16_t>(to_upper(c));
+    t.lower[c] = static_cast<uint16_t>(to_lower(c));
+  }
+  return t;
+}();
 
 // Changes the characters of p from i to end in place, up to the first whose new case does not fit
 // the unit; answers its index, or end.
 uint32_t change_run(uint8_t* p, uint32_t i, uint32_t end, bool upper) {
-  const uint16_t* table = upper ? latin1_cases().upper : latin1_cases().lower;
+  const uint16_t* table = upper ? latin1_table.upper : latin1_table.lower;
   for (; i < end; ++i) {
     uint16_t mapped = table[p[i]];
     if (mapped > 0xFF) return i;

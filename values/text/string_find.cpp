@@ -11,6 +11,7 @@
 #include "values/series/series.hpp"
 #include "values/text/string_actions.hpp"
 #include "values/text/string_storage.hpp"
+#include "values/text/text_units.hpp"
 #include "values/series/vectors/vector.hpp"
 
 namespace vyn::string {
@@ -168,6 +169,34 @@ bool bytewise(const Matcher& m, int32_t head, int32_t end) {
   return true;
 }
 
+// The upper case of a character for a folded comparison: one-byte text reads the Latin-1 table.
+template <class T>
+uint32_t upper_of(T c) {
+  if constexpr (sizeof(T) == 1) return casefold::latin1_upper()[c];
+  else return casefold::to_upper(c);
+}
+
+// The first match of the n characters at pat from head on, the text read at its own unit. In
+// one-byte text a pattern whose first character is ASCII starts a match only on that character's
+// two ASCII cases.
+template <class TS, class TP>
+Match forward_units(const TS* s, const TP* pat, int32_t n, int32_t head, int32_t end, bool fold) {
+  uint32_t first = pat[0];
+  bool ascii_start = sizeof(TS) == 1 && first < 0x80;
+  uint32_t other = fold ? (ascii_start ? other_case(first) : casefold::to_upper(first)) : first;
+  for (int32_t p = head; p + n <= end; ++p) {
+    uint32_t c = s[p];
+    if (c != first && !(fold && (ascii_start ? c == other : upper_of(s[p]) == other))) continue;
+    int32_t k = 1;
+    for (; k < n; ++k) {
+      uint32_t a = s[p + k], b = pat[k];
+      if (a != b && (!fold || upper_of(s[p + k]) != casefold::to_upper(b))) break;
+    }
+    if (k == n) return {p, n};
+  }
+  return {};
+}
+
 // The first match from head on, one position at a time. In a text of one byte per character,
 // positions whose first character cannot start a match are passed over byte by byte.
 Match forward(const Matcher& m, int32_t head, int32_t end) {
@@ -177,17 +206,17 @@ Match forward(const Matcher& m, int32_t head, int32_t end) {
                                    static_cast<size_t>(n), m.fold);
     return at < 0 ? Match{} : Match{head + static_cast<int32_t>(at), n};
   }
-  bool texty = m.p.kind == Pattern::text || m.p.kind == Pattern::one_char;
-  uint32_t first = m.p.kind == Pattern::text ? m.pv[0] : m.p.cp;
-  if (m.s.unit == 1 && texty && first < 0x80) {
-    const uint8_t* bytes = m.s.at;
-    uint8_t a = static_cast<uint8_t>(first);
-    uint8_t b = static_cast<uint8_t>(m.fold ? other_case(first) : first);
-    for (int32_t p = head; p + n <= end; ++p) {
-      if (bytes[p] != a && bytes[p] != b) continue;
-      if (m.at(p)) return {p, n};
-    }
-    return {};
+  if (m.p.kind == Pattern::text || m.p.kind == Pattern::one_char) {
+    const uint8_t* pat = m.p.kind == Pattern::text ? m.pv.at : reinterpret_cast<const uint8_t*>(&m.p.cp);
+    uint32_t pat_unit = m.p.kind == Pattern::text ? m.pv.unit : 4;
+    return by_unit(m.s.unit, [&](auto zs) {
+      using TS = decltype(zs);
+      return by_unit(pat_unit, [&](auto zp) {
+        using TP = decltype(zp);
+        return forward_units(reinterpret_cast<const TS*>(m.s.at), reinterpret_cast<const TP*>(pat), n, head, end,
+                             m.fold);
+      });
+    });
   }
   for (int32_t p = head; p + n <= end; ++p)
     if (m.at(p)) return {p, n};

@@ -19,19 +19,11 @@ uint32_t round16(uint64_t n) {
   return static_cast<uint32_t>((n + 15) & ~uint64_t{15});
 }
 
+// The head index, a head past the tail stored back clamped first. Never allocates.
 uint32_t clamped_head(Cell& str) {
-  vs_head(str);
+  int32_t total = length_total(str);
+  if (series_head(str) > total) set_series_head(str, total);
   return series_head(str) < 0 ? 0 : static_cast<uint32_t>(series_head(str));
-}
-
-// Characters one by one, for a source narrower than the target that must keep its unit. Every
-// character fits the wider target, so none of the writes widens it.
-void copy_chars(NodeId tn, NodeId sn, uint32_t from, uint32_t count, uint32_t at, Concat mode) {
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t cp = char_at(sn, from + i);
-    if (mode == Concat::append) append_char(tn, cp);
-    else write_char(tn, at + i, cp);
-  }
 }
 
 // Inserting a series' own text into itself: after the gap opened at `at`, the part of the source at
@@ -51,9 +43,9 @@ Cell* name_of(const Cell& symbol) {
   return stack::push(make_series(Type::string, node));
 }
 
-// Appending the text of another buffer: its units copied in one move, or widened on the way when
-// the target is wider and keep_unit holds.
-void append_other(Cell* target, Cell* source, int32_t part, bool keep_unit) {
+// Text from another buffer: appended, inserted or written over with its units copied in one
+// move, or widened on the way when the target is wider and keep_unit holds.
+void put_other(Cell* target, Cell* source, int32_t part, int32_t offset, bool keep_unit, Concat mode) {
   NodeId tn = series_node(*target), sn = series_node(*source);
   uint32_t tu = unicode::checked_unit(buffer_of(tn)), su = unicode::checked_unit(buffer_of(sn));
   if (tu < su) unicode::widen(tn, tu = su, 0);
@@ -61,53 +53,52 @@ void append_other(Cell* target, Cell* source, int32_t part, bool keep_unit) {
   uint32_t count = static_cast<uint32_t>(length_q(*source));
   if (part >= 0 && static_cast<uint32_t>(part) < count) count = static_cast<uint32_t>(part);
   if (count == 0) return;
-  clamped_head(*target);  // a head past the tail is stored back clamped, as every text write does
   uint64_t bytes = uint64_t{count} * tu;
   SeriesBuffer* t = buffer_of(tn);
   if (t->tail + bytes > t->size) t = alloc::expand_series_copy(tn, round16((t->tail + bytes) * 2));
+  uint32_t old_tail = t->tail;
+  uint64_t pos = (uint64_t{clamped_head(*target)} + static_cast<uint32_t>(offset < 0 ? 0 : offset)) * tu;
+  uint32_t at = mode == Concat::append || pos > old_tail ? old_tail : static_cast<uint32_t>(pos);
+  if (mode == Concat::insert) std::memmove(t->data() + at + bytes, t->data() + at, old_tail - at);
   const uint8_t* from = buffer_of(sn)->data() + clamped_head(*source) * su;
-  if (su == tu) copy_bytes(t->tail_ptr(), from, bytes);
-  else unicode::widen_units(from, t->tail_ptr(), count, su, tu);
-  t->tail += static_cast<uint32_t>(bytes);
+  if (su == tu) copy_bytes(t->data() + at, from, bytes);
+  else unicode::widen_units(from, t->data() + at, count, su, tu);
+  if (mode == Concat::overwrite) t->tail = std::max(old_tail, at + static_cast<uint32_t>(bytes));
+  else t->tail = old_tail + static_cast<uint32_t>(bytes);
 }
 
 }  // namespace
 
 // A symbol! source stands for its name. A symbol!'s name is interned and shared by every word
-// spelled so, so it is never written into: a symbol! target is refused.
+// spelled so, so it is never written into: a symbol! target is refused. What is left for the
+// copy here is a series' own text, of one unit, moved within its buffer.
 void concatenate(Cell* target, Cell* source, int32_t part, int32_t offset, bool keep_unit,
                  Concat mode) {
   if (target->is(Type::symbol)) fire(Err::script_invalid_arg, {*target});
-  if (mode == Concat::append && !source->is(Type::symbol) && series_node(*target) != series_node(*source))
-    return append_other(target, source, part, keep_unit);
   stack::Mark mark;
   if (source->is(Type::symbol)) source = name_of(*source);
-  NodeId tn = series_node(*target), sn = series_node(*source);
-  uint32_t tu = unicode::checked_unit(buffer_of(tn)), su = unicode::checked_unit(buffer_of(sn));
-  if (tu < su) unicode::widen(tn, tu = su, 0);
-  else if (su < tu && !keep_unit) unicode::widen(sn, su = tu, 0);
+  if (series_node(*target) != series_node(*source))
+    return put_other(target, source, part, offset, keep_unit, mode);
+  NodeId tn = series_node(*target);
+  uint32_t unit = unicode::checked_unit(buffer_of(tn));
   uint32_t count = static_cast<uint32_t>(length_q(*source));
   if (part >= 0 && static_cast<uint32_t>(part) < count) count = static_cast<uint32_t>(part);
-  uint32_t bytes = count * tu;
+  uint32_t bytes = count * unit;
   if (bytes == 0) return;
   uint32_t from = clamped_head(*source);
   SeriesBuffer* t = buffer_of(tn);
   if (uint64_t{t->tail} + bytes > t->size) t = alloc::expand_series_copy(tn, round16((uint64_t{t->tail} + bytes) * 2));
   uint32_t old_tail = t->tail;
-  uint64_t pos = (uint64_t{clamped_head(*target)} + static_cast<uint32_t>(offset < 0 ? 0 : offset)) * tu;
+  uint64_t pos = (uint64_t{clamped_head(*target)} + static_cast<uint32_t>(offset < 0 ? 0 : offset)) * unit;
   uint32_t at = mode == Concat::append || pos > old_tail ? old_tail : static_cast<uint32_t>(pos);
-  if (mode == Concat::insert) std::memmove(t->data() + at + bytes, t->data() + at, old_tail - at);
-  if (su != tu) {
-    if (mode == Concat::insert) t->tail = old_tail + bytes;
-    copy_chars(tn, sn, from, count, at / tu, mode);
-    t = buffer_of(tn);
-  } else if (tn == sn && mode == Concat::insert) {
-    copy_into_gap(t->data(), from * tu, bytes, at);
+  if (mode == Concat::insert) {
+    std::memmove(t->data() + at + bytes, t->data() + at, old_tail - at);
+    copy_into_gap(t->data(), from * unit, bytes, at);
+    t->tail = old_tail + bytes;
   } else {
-    std::memmove(t->data() + at, buffer_of(sn)->data() + from * tu, bytes);
+    std::memmove(t->data() + at, t->data() + from * unit, bytes);
+    t->tail = std::max(old_tail, at + bytes);
   }
-  if (mode == Concat::insert) t->tail = old_tail + bytes;
-  else if (mode == Concat::append || at + bytes > old_tail) t->tail = std::max(t->tail, at + bytes);
 }
 
 SeriesBuffer* widen_to(NodeId node, uint32_t from_unit, uint32_t to_unit) {
