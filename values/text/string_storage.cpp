@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/copy_bytes.hpp"
 #include "core/text/casefold.hpp"
 #include "core/error.hpp"
 #include "core/stack.hpp"
@@ -281,7 +282,7 @@ void append_latin1(const Cell& str, std::string_view text) {
   uint64_t bytes = uint64_t{text.size()} * unit;
   if (b->tail + bytes > b->size) b = grow_to(node, b->tail + bytes);
   uint8_t* at = b->tail_ptr();
-  if (unit == 1) std::memcpy(at, text.data(), text.size());
+  if (unit == 1) copy_bytes(at, reinterpret_cast<const uint8_t*>(text.data()), text.size());
   else for (unsigned char c : text) put_char(at, unit, c), at += unit;
   b->tail += static_cast<uint32_t>(bytes);
 }

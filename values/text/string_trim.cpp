@@ -164,6 +164,14 @@ void trim_from(Cell* series, int32_t from, const Mode& m) {
   b->tail = static_cast<uint32_t>(static_cast<size_t>(from) + left) << b->shift();
 }
 
+// Trimming with /with; apart, so that the removal table stays out of the common road's frame.
+[[gnu::noinline]] void trim_with(Cell* series, int32_t from, Mode m, Cell* with) {
+  Removal gone;
+  removal_set(with, gone);
+  m.with = &gone;
+  trim_from(series, from, m);
+}
+
 }  // namespace
 
 // /auto (indentation taken from the first line) is not part of text trimming: internal/not-done.
@@ -171,13 +179,9 @@ Cell* trim(Cell* series, bool head, bool tail, bool auto_, bool lines, bool all,
   if (auto_) fire(Err::internal_not_done);
   series::units_left(*series, false);
   int32_t from = std::max(series_head(*series), 0);
-  if (!with) {
-    trim_from(series, from, Mode{head, tail, lines, all, nullptr});
-    return series;
-  }
-  Removal gone;
-  removal_set(with, gone);
-  trim_from(series, from, Mode{head, tail, lines, all, &gone});
+  Mode m{head, tail, lines, all, nullptr};
+  if (with) trim_with(series, from, m, with);
+  else trim_from(series, from, m);
   return series;
 }
 
