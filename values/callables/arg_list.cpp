@@ -4,6 +4,7 @@
 #include "core/error.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
+#include "values/callables/function.hpp"
 #include "values/objects/context.hpp"
 #include "values/predefined.hpp"
 #include "values/words/symbol.hpp"
@@ -76,11 +77,6 @@ struct Slots {
   explicit Slots(NodeId c) : ctx(c), count(context::slot_count(c)) {}
 };
 
-bool takes_slot(const Cell& item) {
-  Type t = item.type();
-  return t == Type::word || t == Type::get_word || t == Type::lit_word || t == Type::refinement;
-}
-
 // Whether the spec word names the context's next slot (letter case ignored), which it then takes.
 bool names_next(Slots& slots, const Cell& item) {
   if (slots.next >= slots.count) return false;
@@ -90,7 +86,7 @@ bool names_next(Slots& slots, const Cell& item) {
 
 // The context whose words name the callable's slots.
 NodeId context_of(const Cell& callable, bool function_like) {
-  return function_like ? callable.w1 : native::context_of(callable);
+  return function_like ? function::context_of(callable) : native::context_of(callable);
 }
 
 // Builds the list into the block on the stack top; answers nothing, the block holds it. A spec
@@ -136,6 +132,11 @@ void build(Cell list_block, Cell spec, bool function_like, Slots& slots) {
 }
 
 }  // namespace
+
+bool takes_slot(const Cell& item) {
+  Type t = item.type();
+  return t == Type::word || t == Type::get_word || t == Type::lit_word || t == Type::refinement;
+}
 
 NodeId cache_node(const Cell& callable) { return callable::extra_node(callable); }
 

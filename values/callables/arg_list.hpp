@@ -39,6 +39,8 @@ inline constexpr int32_t summary_locals_most = 0x3FFFFF;
 // still name the context's slots one by one, in order, or script/bad-func-def is raised with the
 // spec: a script may have changed the spec block since the context was made from it.
 Cell build_list(const Cell& callable);
+// Whether a spec item names a slot of the callable's context (an argument or a refinement).
+bool takes_slot(const Cell& item);
 // The list of the callable (native!, action!, op!, function!, routine!), built when absent.
 // May allocate.
 inline Cell list(const Cell& callable) {

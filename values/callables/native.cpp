@@ -25,10 +25,7 @@ namespace {
 // and no built-in's spec names a word twice.
 bool one_slot_each(const Cell& spec_block, NodeId ctx) {
   int32_t words = 0;
-  for (int32_t i = 0; i < block::length_total(spec_block); ++i) {
-    Type t = block::cells(spec_block)[i].type();
-    words += t == Type::word || t == Type::get_word || t == Type::lit_word || t == Type::refinement;
-  }
+  for (int32_t i = 0; i < block::length_total(spec_block); ++i) words += args::takes_slot(block::cells(spec_block)[i]);
   return words == context::slot_count(ctx);
 }
 
