@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "core/compare_ops.hpp"
 #include "values/action_sigs.hpp"
 #include "values/callables/callable.hpp"
 
@@ -25,13 +26,30 @@ inline constexpr auto action_fast = [] {
   return a;
 }();
 
-inline Fast fast_kind(const Cell& op) {
-  Type t = op::underlying(op);
-  auto index = static_cast<uint32_t>(native::index(op));
+// The fast kind of a native or action of the given type (an operator's, or one called by name).
+inline Fast fast_kind_of(Type t, const Cell& callable) {
+  auto index = static_cast<uint32_t>(native::index(callable));
   if (t == Type::action) return index < action_fast.size() ? action_fast[index] : Fast::none;
   if (t == Type::native && index - 25 <= 6)  // equal? .. greater-or-equal?
     return static_cast<Fast>(static_cast<int>(Fast::equal) + static_cast<int>(index) - 25);
   return Fast::none;
+}
+inline Fast fast_kind(const Cell& op) { return fast_kind_of(op::underlying(op), op); }
+inline Fast callable_fast_kind(const Cell& c) {
+  return c.is(Type::native) || c.is(Type::action) ? fast_kind_of(c.type(), c) : Fast::none;
+}
+
+// The comparison code (core/compare_ops.hpp) of a comparison's fast kind.
+inline int compare_code(Fast kind) {
+  switch (kind) {
+    case Fast::not_equal: return cmp::not_equal;
+    case Fast::strict_equal: return cmp::strict_equal;
+    case Fast::lesser: return cmp::lesser;
+    case Fast::lesser_or_equal: return cmp::lesser_or_equal;
+    case Fast::greater: return cmp::greater;
+    case Fast::greater_or_equal: return cmp::greater_or_equal;
+    default: return cmp::equal;
+  }
 }
 
 // The integer result of an arithmetic fast operator, or false when the call must do it (overflow,

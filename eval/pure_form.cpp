@@ -153,13 +153,13 @@ class Compiler {
 
   bool single(const Cell& code, int32_t& position, int32_t end, int32_t& out) {
     Cell& c = block::cells_for_cache(code)[position++];
+    if (in(literal_types, c.type())) {
+      Node n{Kind::constant};
+      n.cell = c;
+      out = add(n);
+      return true;
+    }
     switch (c.type()) {
-      case Type::integer: case Type::logic: case Type::none_: {
-        Node n{Kind::constant};
-        n.cell = c;
-        out = add(n);
-        return true;
-      }
       case Type::paren: {
         Node n{Kind::paren};
         blocks.push_back(series_node(c));
@@ -201,7 +201,7 @@ class Compiler {
     }
     const Cell* v = resolved_value(w);
     if (!v) return false;
-    if (in(scalar_types, v->type())) {
+    if (in(plain_types, v->type())) {
       Node n{Kind::global};
       n.cell = w;
       out = add(n);
@@ -212,13 +212,31 @@ class Compiler {
       if (native::index(*v) == static_cast<int>(natives::Native::return_)) return return_(w, *v, code, position, end, out);
       if (branches_of(*v) != Branches::none) return branch(w, *v, code, position, end, out);
     }
+    if (callable_fast_kind(*v) != Fast::none) return prefix_op(w, *v, code, position, end, out);
     return false;
   }
 
-  // The leading evaluated arguments of the callable's cached list, as its summary counts them;
-  // -1 when the list is not made yet or has other kinds.
+  // A call of a native or action an operator is made from, on its two evaluated arguments.
+  bool prefix_op(const Cell& w, const Cell& callable, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (arity(callable) != 2) return false;
+    std::vector<int32_t> list;
+    if (!arguments(2, code, position, end, list)) return false;
+    Node node{Kind::prefix_op};
+    node.cell = w;
+    node.count = 2;
+    node.first = children(list);
+    out = add(node);
+    return true;
+  }
+
+  // The leading evaluated arguments of the callable's cached list, as its summary counts them (a
+  // function's, as its layout does); -1 when the list is not made yet or has other kinds.
   int32_t arity(const Cell& callable) {
     if (!callable::extra_cells(callable)[callable::arg_list_cell].is(Type::block)) f_.unmade_list = true;
+    if (callable.is(Type::function)) {
+      Layout l;
+      return layout_of(callable, l) ? l.arguments : -1;
+    }
     uint32_t summary;
     return evaluated_entries(callable, &summary) ? argument_count(summary) : -1;
   }
@@ -317,7 +335,7 @@ Cost cost(const Form& f, int32_t node) {
     // run in the branch native's frame
     case Kind::block: return children_cost(f, n, 0, n.count);
     // the callable's cell and the frame, the arguments pushed one by one
-    case Kind::call: {
+    case Kind::call: case Kind::prefix_op: {
       Cost c{1, 1 + n.count};
       for (int32_t i = 0; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + i));
       return c;
@@ -366,10 +384,9 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
   auto form = std::make_unique<Form>();
   form->context = function::context_of(function);
   form->head = series_head(body) < 0 ? 0 : series_head(body);
-  uint32_t summary;
-  if (!context::on_stack(form->context) || !evaluated_entries(function, &summary)) return form;
-  form->slots = argument_count(summary) + local_count(summary);
-  if (form->slots > most_slots) return form;
+  Layout layout;
+  if (!context::on_stack(form->context) || !layout_of(function, layout)) return form;
+  form->slots = layout.slots;
   make_steps(*form, body, blocks);
   return form;
 }
@@ -390,6 +407,33 @@ bool free_to_note(NodeId node) {
 }
 
 }  // namespace
+
+bool layout_of(const Cell& function, Layout& out) {
+  const Cell& list = callable::extra_cells(function)[callable::arg_list_cell];
+  if (!list.is(Type::block)) return false;
+  const Cell* e = block::cells(list);
+  int32_t n = block::length_total(list);
+  out.entries = e;
+  out.falses = 0;
+  int32_t i = 0;
+  for (; i < n && e[i].is(Type::typeset); ++i)
+    if (args::kind_of(e[i]) != args::evaluated) return false;
+  out.arguments = i;
+  int32_t slots = i, locals = 0;
+  for (; i < n; ++i) {
+    if (e[i].is(Type::integer)) {
+      locals = e[i].int_value();
+      continue;
+    }
+    if (slots >= most_slots) return false;
+    if (e[i].is(Type::refinement)) out.falses |= 1u << (slots - out.arguments);
+    if (e[i].is(Type::refinement) || e[i].is(Type::typeset)) ++slots;
+  }
+  if (locals < 0 || locals > most_slots - slots) return false;
+  if (locals > 0) out.falses |= 1u << (slots - out.arguments);
+  out.slots = slots + locals;
+  return true;
+}
 
 namespace {
 

@@ -36,14 +36,21 @@ enum class Kind : uint8_t {
   set_global, // cell: a set-word of another context, not an object's; kids[first]: the value's
   paren,      // first, count: its expressions
   call,       // cell: the word holding the function; first, count: the argument expressions
+  prefix_op,  // cell: the word holding a native or action an operator is made from; kids: its two
+              //   argument expressions
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
   branch,     // cell: the native's word; branches; kids[first]: condition, then one or two blocks
   block,      // first, count: the expressions of a branch's block
   return_,    // cell: the word of return; kids[first]: the value's expression
 };
 
-// The scalars a run holds: what arguments, locals and the words it reads may be.
-inline constexpr uint64_t scalar_types = type_bit(Type::integer) | type_bit(Type::logic) | type_bit(Type::none_);
+// What arguments, locals and the words a run reads may hold: any value a word stands for. Values
+// that refer to series are safe in a run's cells, since nothing a run does allocates, so no
+// collection can run meanwhile.
+inline constexpr uint64_t plain_types = ((uint64_t{2} << type_count) - 2) & ~not_plain_types;
+// The literal values of a body that stand for themselves (any other goes off the road).
+inline constexpr uint64_t literal_types = plain_types & ~(rare_types | type_bit(Type::word) | type_bit(Type::set_word) |
+                                                          type_bit(Type::paren) | type_bit(Type::refinement));
 
 // The entries of a callable's cached argument list when its summary says every leading argument
 // is evaluated (their count and a function's locals in *summary); nullptr when the list is not
@@ -56,13 +63,23 @@ inline const Cell* evaluated_entries(const Cell& callable, uint32_t* summary) {
   return (*summary & need) == need ? block::cells(list) : nullptr;
 }
 inline int32_t argument_count(uint32_t summary) { return static_cast<int32_t>(summary & args::summary_count); }
-inline int32_t local_count(uint32_t summary) {
-  return static_cast<int32_t>(summary >> args::summary_locals_shift) & args::summary_locals_most;
-}
 
 // The most arguments and locals of a function the road takes, and arguments of a call.
 inline constexpr int32_t most_slots = 16;
 inline constexpr int32_t most_arguments = 6;
+
+// A function's slots as its plain call fills them (every refinement off): its leading evaluated
+// arguments, then for each refinement false and none for the refinement's arguments, then its
+// locals, false for the slot of /local itself and none for the rest.
+struct Layout {
+  const Cell* entries = nullptr;  // the cached argument list's entries: the arguments' typesets
+  int32_t arguments = 0;
+  int32_t slots = 0;
+  uint32_t falses = 0;  // the slots after the arguments that start false, by bit from the first
+};
+// False when the list is not made yet, an argument before the first refinement is not evaluated,
+// or the slots are more than most_slots.
+bool layout_of(const Cell& function, Layout& out);
 
 // How a step ended: its value is in `out`, a return was met (its value in `out`), or the run
 // is given up.
@@ -111,7 +128,8 @@ struct Node {
   mutable uint32_t seen_cycles = 0;
   mutable const Form* callee = nullptr;  // a call's function's form
   mutable Fast fast = Fast::none;        // an operator's integer work
-  mutable int32_t locals = 0;            // the callee's locals
+  mutable int32_t locals = 0;            // the callee's slots after its arguments
+  mutable uint32_t falses = 0;           //   and which of them start false (Layout)
   mutable uint64_t types[most_arguments + 1] = {};  // the types each argument takes (bit per type)
 };
 

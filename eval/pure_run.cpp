@@ -1,5 +1,5 @@
-// eval/pure_run.cpp: running a pure function's compiled form. Every value here is a scalar that
-// refers to no series, so nothing needs rooting. Each node checks what the interpreter would read
+// eval/pure_run.cpp: running a pure function's compiled form. Nothing a run does allocates, so
+// no collection runs meanwhile and the values it holds need no rooting. Each node checks what the interpreter would read
 // (a word's value, a callee's argument list) the first time a run meets it, and gives up on any
 // difference from what the form was made for; nothing can change those while the run goes on.
 #include "eval/pure_call.hpp"
@@ -15,6 +15,7 @@
 #include "platform/signals.hpp"
 #include "values/callables/arg_list.hpp"
 #include "values/callables/function.hpp"
+#include "values/dispatch_direct.hpp"
 #include "values/frames.hpp"
 #include "values/objects/context.hpp"
 #include "values/numbers/logic.hpp"
@@ -24,11 +25,12 @@
 namespace vyn::interp::pure {
 namespace {
 
-// The types of a typeset a run can meet, as bits by type.
+// The types of a typeset a run can hold, as bits by type.
 uint64_t types_taken(const Cell& typeset) {
   uint64_t bits = 0;
-  for (Type t : {Type::unset, Type::none_, Type::logic, Type::integer})
-    if (typeset::has(typeset, t)) bits |= type_bit(t);
+  for (int t = 1; t <= type_count; ++t)
+    if (in(plain_types, static_cast<Type>(t)) && typeset::has(typeset, static_cast<Type>(t)))
+      bits |= type_bit(static_cast<Type>(t));
   return bits;
 }
 bool takes(uint64_t types, const Cell& value) { return in(types, value.type()); }
@@ -71,15 +73,26 @@ bool check_call(const Node& n) {
   const Form* callee = form_of(fn);
   if (!callee || !callee->pure) return false;
   if (callee == n.callee && seen_again(n, fn)) return true;
-  uint32_t summary;
-  const Cell* e = entries(fn, n.count, &summary);
-  if (!e) return false;
-  int32_t locals = local_count(summary);
-  if (callee->slots != n.count + locals) return false;
-  for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
+  Layout l;
+  if (!layout_of(fn, l) || l.arguments != n.count || callee->slots != l.slots) return false;
+  for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(l.entries[i]);
   n.callee = callee;
-  n.locals = locals;
+  n.locals = l.slots - l.arguments;
+  n.falses = l.falses;
   return saw(n, fn);
+}
+
+bool check_prefix_op(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v) return false;
+  if (seen_again(n, *v)) return true;
+  n.fast = callable_fast_kind(*v);
+  uint32_t summary;
+  const Cell* e = n.fast == Fast::none ? nullptr : entries(*v, 2, &summary);
+  if (!e) return false;
+  n.types[0] = types_taken(e[0]);
+  n.types[1] = types_taken(e[1]);
+  return saw(n, *v);
 }
 
 bool check_branch(const Node& n) {
@@ -134,18 +147,19 @@ const Cell* word_value(const Cell& w, const Run& r) {
 
 Step global(const Node& n, Run& r, Cell& out) {
   const Cell* v = word_value(n.cell, r);
-  if (!v || !in(scalar_types, v->type())) return Step::given_up;
+  if (!v || !in(plain_types, v->type())) return Step::given_up;
   out = *v;
   return Step::normal;
 }
 
-// The word must hold a scalar or nothing yet: any other value may be what a node of the run
-// checked already (a callee, an operator).
+// The word must hold a plain value or nothing yet, and get a plain value: any other may be what a
+// node of the run checked already (a callee, an operator), or make a read of the word a call.
 Step set_global(const Node& n, Run& r, Cell& out) {
   Step s = step(*n.kid[0], r, out);
   if (s != Step::normal) return s;
   const Cell* v = word_value(n.cell, r);
-  if (out.is(Type::unset) || !v || (!in(scalar_types, v->type()) && !v->is(Type::unset))) return Step::given_up;
+  if (!in(plain_types, out.type()) || !v || (!in(plain_types, v->type()) && !v->is(Type::unset)))
+    return Step::given_up;
   if (r.writes == most_writes) return Step::given_up;
   r.log[r.writes++] = Write{word::context(n.cell), word::index(n.cell), out};
   return Step::normal;
@@ -154,7 +168,7 @@ Step set_global(const Node& n, Run& r, Cell& out) {
 Step set_local(const Node& n, Run& r, Cell& out) {
   Step s = step(*n.kid[0], r, out);
   if (s != Step::normal) return s;
-  if (out.is(Type::unset)) return Step::given_up;
+  if (!in(plain_types, out.type())) return Step::given_up;
   r.slots[n.index] = out;
   return Step::normal;
 }
@@ -172,17 +186,41 @@ Step sequence(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
-[[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
-  if (!left.is(Type::integer) || !right.is(Type::integer)) return Step::given_up;
-  return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
+constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float_);
+
+// An operator's work on operands not both integers: floats as the interpreter's lookahead works
+// them, comparisons of numbers through the comparison entry the natives ask.
+[[gnu::noinline]] Step number_op(Fast kind, const Cell& left, const Cell& right, Cell& out) {
+  if (!in(number_types, left.type()) || !in(number_types, right.type())) return Step::given_up;
+  if (kind >= Fast::equal) {
+    int answer = compare_value(&left, &right, compare_code(kind));
+    if (answer == -2) return Step::given_up;
+    switch (kind) {
+      case Fast::not_equal: out = make_logic(answer != 0); break;
+      case Fast::lesser: out = make_logic(answer < 0); break;
+      case Fast::lesser_or_equal: out = make_logic(answer <= 0); break;
+      case Fast::greater: out = make_logic(answer > 0); break;
+      case Fast::greater_or_equal: out = make_logic(answer >= 0); break;
+      default: out = make_logic(answer == 0); break;
+    }
+    return Step::normal;
+  }
+  return float_op(kind, number_of(left), number_of(right), &out) ? Step::normal : Step::given_up;
 }
+
+[[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
+  if (left.is(Type::integer) && right.is(Type::integer)) [[likely]]
+    return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
+  return number_op(kind, left, right, out);
+}
+inline bool number(const Cell& c) { return in(number_types, c.type()); }
 
 Step infix(const Node& n, Run& r, Cell& out) {
   Cell left, right;
   Step s = step_into(*n.kid[0], r, left, out);
   if (s != Step::normal) return s;
   // any other left operand goes to the operator's call, which checks it before the right one runs
-  if (!left.is(Type::integer) || (!checked(n) && !check_infix(n))) return Step::given_up;
+  if (!number(left) || (!checked(n) && !check_infix(n))) return Step::given_up;
   s = step_into(*n.kid[1], r, right, out);
   if (s != Step::normal) return s;
   return operate(n.fast, left, right, out);
@@ -194,7 +232,7 @@ Step infix_to(const Node& n, Run& r, Cell& out) {
   Cell left;
   Step s = step_into(*n.kid[0], r, left, out);
   if (s != Step::normal) return s;
-  if (!left.is(Type::integer) || (!checked(n) && !check_infix(n))) return Step::given_up;
+  if (!number(left) || (!checked(n) && !check_infix(n))) return Step::given_up;
   const Node& b = *n.kid[1];
   if constexpr (right == Kind::constant) return operate(n.fast, left, b.cell, out);
   if constexpr (right == Kind::local) return operate(n.fast, left, r.slots[b.index], out);
@@ -218,10 +256,7 @@ Step call(const Node& n, Run& r, Cell& out) {
     // an unset argument would make its word's every read an error
     if (!takes(n.types[i], own[i]) || own[i].is(Type::unset)) return Step::given_up;
   }
-  if (n.locals > 0) {
-    own[n.count] = make_logic(false);
-    for (int32_t i = n.count + 1; i < n.count + n.locals; ++i) own[i] = make_none();
-  }
+  for (int32_t i = 0; i < n.locals; ++i) own[n.count + i] = (n.falses >> i) & 1 ? make_logic(false) : make_none();
   // the callee's locals and its body's frames and cells, as the interpreter would push them (the
   // callable's cell, the call's frame and the arguments are the caller's)
   const Form& callee = *n.callee;
@@ -237,6 +272,18 @@ Step call(const Node& n, Run& r, Cell& out) {
   r.frames_left += frames;
   r.cells_left += cells;
   return s == Step::returned ? Step::normal : s;
+}
+
+// A native or action an operator is made from, called by its name.
+Step prefix_op(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_prefix_op(n)) return Step::given_up;
+  Cell left, right;
+  Step s = step_into(*n.kid[0], r, left, out);
+  if (s != Step::normal) return s;
+  s = step_into(*n.kid[1], r, right, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], left) || !takes(n.types[1], right)) return Step::given_up;
+  return operate(n.fast, left, right, out);
 }
 
 Step branch(const Node& n, Run& r, Cell& out) {
@@ -270,6 +317,7 @@ Handler handler(const Node& n) {
     case Kind::set_global: return set_global;
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : sequence;
     case Kind::call: return call;
+    case Kind::prefix_op: return prefix_op;
     case Kind::infix:
       if (n.kid[0]->kind == Kind::local && n.kid[1]->kind == Kind::constant) return infix_local_constant;
       switch (n.kid[1]->kind) {
@@ -328,7 +376,7 @@ Outcome try_call(const Cell& function, const Cell* args, Cell* result) {
   if (!worth(f)) return Outcome::declined;
   Cell own[most_slots];
   for (int32_t i = 0; i < f->slots; ++i) {
-    if (!in(scalar_types, args[i].type())) return Outcome::declined;
+    if (!in(plain_types, args[i].type())) return Outcome::declined;
     own[i] = args[i];
   }
   // the body's frame and cells: the call's own are pushed already
