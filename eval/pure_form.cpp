@@ -10,6 +10,7 @@
 #include "values/callables/arg_list.hpp"
 #include "values/callables/function.hpp"
 #include "values/objects/context.hpp"
+#include "values/objects/object.hpp"
 #include "values/series/block.hpp"
 #include "values/words/word.hpp"
 
@@ -186,6 +187,7 @@ class Compiler {
         return true;
       }
       case Type::word: return word(c, code, position, end, out);
+      case Type::path: return path(c, code, position, end, out);
       default: return false;
     }
   }
@@ -213,7 +215,98 @@ class Compiler {
       if (branches_of(*v) != Branches::none) return branch(w, *v, code, position, end, out);
     }
     if (callable_fast_kind(*v) != Fast::none) return prefix_op(w, *v, code, position, end, out);
+    if (v->is(Type::native)) {
+      int index = native::index(*v);
+      if (index == static_cast<int>(natives::Native::any_) || index == static_cast<int>(natives::Native::all_) ||
+          index == static_cast<int>(natives::Native::case_))
+        return block_native(w, index, code, position, end, out);
+    }
     return false;
+  }
+
+  // Whether an operator follows at position: it would take the value before as its left operand.
+  bool operator_follows(const Cell& code, int32_t position, int32_t end) {
+    if (position >= end) return false;
+    Cell& next = block::cells_for_cache(code)[position];
+    const Cell* v = next.is(Type::word) && !own(next) && !foreign(next) ? value_of(next) : nullptr;
+    return v && v->is(Type::op);
+  }
+
+  // any, all or case on a literal block with no operator after it: the block's expressions; case's
+  // are conditions, each followed by a literal block.
+  bool block_native(const Cell& w, int index, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (arity(*resolved_value(w)) != 1 || position >= end) return false;
+    const Cell& b = block::cells(code)[position++];
+    if (!b.is(Type::block) || operator_follows(code, position, end)) return false;
+    blocks.push_back(series_node(b));
+    bool is_case = index == static_cast<int>(natives::Native::case_);
+    Node n{is_case ? Kind::case_ : Kind::any_all};
+    n.cell = w;
+    n.index = index;
+    if (!(is_case ? cases(b, n.first, n.count) : sequence(b, n.first, n.count))) return false;
+    out = add(n);
+    return true;
+  }
+
+  // case's block: each condition's expression, then its block (a branch of another kind, or a
+  // condition with none after it, goes off the road).
+  bool cases(const Cell& block, int32_t& first, uint16_t& count) {
+    if (++depth_ > most_depth) return false;
+    int32_t end = block::length_total(block);
+    int32_t position = series_head(block) < 0 ? 0 : series_head(block);
+    std::vector<int32_t> list;
+    while (position < end) {
+      int32_t condition;
+      if (!expression(block, position, end, condition) || position >= end) return false;
+      const Cell& b = block::cells(block)[position++];
+      if (!b.is(Type::block)) return false;
+      Node n{Kind::block};
+      blocks.push_back(series_node(b));
+      if (!sequence(b, n.first, n.count)) return false;
+      list.push_back(condition);
+      list.push_back(add(n));
+    }
+    if (list.size() > UINT16_MAX) return false;
+    first = children(list);
+    count = static_cast<uint16_t>(list.size());
+    --depth_;
+    return true;
+  }
+
+  // A path of words from a word of another context through objects, as the interpreter walks it
+  // (eval/interp_path.cpp), to a plain value or a function called with its arguments. The walk is
+  // made again at run time; here nothing is bound.
+  bool path(const Cell& p, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    int32_t len = block::length_total(p);
+    if (len < 2) return false;
+    Cell head = block::cells(p)[0];
+    if (!head.is(Type::word) || !word::context(head) || foreign(head) || own(head)) return false;
+    const Cell* v = value_of(block::cells_for_cache(p)[0]);
+    for (int32_t k = 1; v && k < len; ++k) {
+      const Cell& element = block::cells(p)[k];
+      if (!v->is(Type::object) || !element.is(Type::word)) return false;
+      NodeId ctx = object::context(*v);
+      int32_t index = context::find_word(ctx, word::symbol(element), true);
+      v = index < 0 ? nullptr : context::values(ctx) + index;
+    }
+    if (!v) return false;
+    if (in(plain_types, v->type())) {
+      Node n{Kind::path_value};
+      n.cell = p;
+      out = add(n);
+      return true;
+    }
+    if (!v->is(Type::function)) return false;
+    int32_t count = arity(*v);
+    if (count < 0 || count > most_arguments) return false;
+    std::vector<int32_t> list;
+    if (!arguments(count, code, position, end, list)) return false;
+    Node n{Kind::path_call};
+    n.cell = p;
+    n.count = static_cast<uint16_t>(count);
+    n.first = children(list);
+    out = add(n);
+    return true;
   }
 
   // A call of a native or action an operator is made from, on its two evaluated arguments.
@@ -292,11 +385,7 @@ class Compiler {
       if (!sequence(b, n.first, n.count)) return false;
       list.push_back(add(n));
     }
-    if (position < end) {  // an operator there would take the last block as its left operand
-      Cell& next = block::cells_for_cache(code)[position];
-      const Cell* v = next.is(Type::word) && !own(next) && !foreign(next) ? value_of(next) : nullptr;
-      if (v && v->is(Type::op)) return false;
-    }
+    if (operator_follows(code, position, end)) return false;  // it would take the last block
     Node node{Kind::branch};
     node.cell = w;
     node.branches = kind;
@@ -328,6 +417,8 @@ Cost cost(const Form& f, int32_t node) {
   const Node& n = f.nodes[node];
   switch (n.kind) {
     case Kind::constant: case Kind::local: case Kind::global: return {0, 1};
+    // the walk's container, value and selector cells and the step's value above them
+    case Kind::path_value: return {0, 4};
     // the set-word's frame and its own cell, then the value pushed
     case Kind::set_local: case Kind::set_global: return plus(children_cost(f, n, 0, 1), 1, 1);
     // a frame and its result slot, the expressions above it
@@ -335,10 +426,11 @@ Cost cost(const Form& f, int32_t node) {
     // run in the branch native's frame
     case Kind::block: return children_cost(f, n, 0, n.count);
     // the callable's cell and the frame, the arguments pushed one by one
-    case Kind::call: case Kind::prefix_op: {
+    case Kind::call: case Kind::prefix_op: case Kind::path_call: {
       Cost c{1, 1 + n.count};
       for (int32_t i = 0; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + i));
-      return c;
+      // a path's walk first, as for its value
+      return n.kind == Kind::path_call ? most(c, {0, 4}) : c;
     }
     // the left operand pushed, the right one above it; a right operand that is a number or a word
     // is taken in place (the integer step)
@@ -355,6 +447,10 @@ Cost cost(const Form& f, int32_t node) {
       return plus(most(condition, plus(blocks, 0, 1 + k)), 1, 1);
     }
     case Kind::return_: return plus(children_cost(f, n, 0, 1), 1, 1);
+    // the callable's cell, the frame and the block, the block held, the expressions above; case
+    // keeps its last branch's value too, and runs a branch in a frame of its own
+    case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);
+    case Kind::case_: return plus(children_cost(f, n, 0, n.count), 2, 6);
   }
   return {};
 }

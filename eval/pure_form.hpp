@@ -38,9 +38,13 @@ enum class Kind : uint8_t {
   call,       // cell: the word holding the function; first, count: the argument expressions
   prefix_op,  // cell: the word holding a native or action an operator is made from; kids: its two
               //   argument expressions
+  path_value, // cell: a path of words through objects, from a word of another context
+  path_call,  // cell: such a path to a function; first, count: the argument expressions
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
   branch,     // cell: the native's word; branches; kids[first]: condition, then one or two blocks
   block,      // first, count: the expressions of a branch's block
+  any_all,    // cell: the native's word; index: its index (any or all); kids: its block's expressions
+  case_,      // cell: the native's word; kids: its block's conditions, each followed by its block
   return_,    // cell: the word of return; kids[first]: the value's expression
 };
 
@@ -126,6 +130,7 @@ struct Node {
   // the same value with no collection since passes the same checks.
   mutable Cell seen{};
   mutable uint32_t seen_cycles = 0;
+  mutable Cell target{};                 // the value a path reached in the run numbered `checked`
   mutable const Form* callee = nullptr;  // a call's function's form
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's slots after its arguments

@@ -18,6 +18,7 @@
 #include "values/dispatch_direct.hpp"
 #include "values/frames.hpp"
 #include "values/objects/context.hpp"
+#include "values/objects/object.hpp"
 #include "values/numbers/logic.hpp"
 #include "values/words/typeset.hpp"
 #include "values/words/word.hpp"
@@ -66,10 +67,8 @@ bool check_infix(const Node& n) {
   return n.fast != Fast::none && saw(n, *op);
 }
 
-bool check_call(const Node& n) {
-  const Cell* v = resolved_value(n.cell);
-  if (!v || !v->is(Type::function)) return false;
-  Cell fn = *v;
+// A call's checks of the function it reaches: its form, argument types and slots.
+bool check_function(const Node& n, const Cell& fn) {
   const Form* callee = form_of(fn);
   if (!callee || !callee->pure) return false;
   if (callee == n.callee && seen_again(n, fn)) return true;
@@ -80,6 +79,11 @@ bool check_call(const Node& n) {
   n.locals = l.slots - l.arguments;
   n.falses = l.falses;
   return saw(n, fn);
+}
+
+bool check_call(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  return v && v->is(Type::function) && check_function(n, *v);
 }
 
 bool check_prefix_op(const Node& n) {
@@ -118,6 +122,15 @@ bool check_return(const Node& n) {
   return saw(n, *v);
 }
 
+bool check_block_native(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !v->is(Type::native) || native::index(*v) != n.index) return false;
+  if (seen_again(n, *v)) return true;
+  uint32_t summary;
+  const Cell* e = entries(*v, 1, &summary);
+  return e && typeset::has(e[0], Type::block) && saw(n, *v);
+}
+
 // The steps.
 [[gnu::always_inline]] inline Step step(const Node& n, Run& r, Cell& out) { return n.run(n, r, out); }
 // A step whose value goes to a cell of the caller's own (an operand, an argument, a condition): a
@@ -143,6 +156,37 @@ const Cell* word_value(const Cell& w, const Run& r) {
   for (int32_t i = r.writes - 1; i >= 0; --i)
     if (r.log[i].context == word::context(w) && r.log[i].index == word::index(w)) return &r.log[i].value;
   return resolved_value(w);
+}
+
+// The value a path node reaches, walked as the interpreter walks it (binding each element to the
+// field it names, as its walk does) the first time the run meets the node with that head value:
+// no run sets an object's field, so the walk's answer holds while the run goes on. nullptr when
+// the walk would raise an error or meet anything but objects and words.
+const Cell* walked(const Node& n, const Run& r) {
+  const Cell* head = word_value(block::cells(n.cell)[0], r);
+  if (!head) return nullptr;
+  if (n.checked == run_number && same_cell(*head, n.seen)) return &n.target;
+  Cell v = *head;
+  int32_t len = block::length_total(n.cell);
+  for (int32_t k = 1; k < len; ++k) {
+    Cell* element = block::cells_for_cache(n.cell) + k;
+    if (!v.is(Type::object) || !element->is(Type::word)) return nullptr;
+    NodeId ctx = object::context(v);
+    int32_t index = object::field_slot(ctx, element);
+    if (index < 0) return nullptr;
+    v = context::values(ctx)[index];
+  }
+  n.seen = *head;
+  n.target = v;
+  n.checked = run_number;
+  return &n.target;
+}
+
+Step path_value(const Node& n, Run& r, Cell& out) {
+  const Cell* v = walked(n, r);
+  if (!v || !in(plain_types, v->type())) return Step::given_up;
+  out = *v;
+  return Step::normal;
 }
 
 Step global(const Node& n, Run& r, Cell& out) {
@@ -247,8 +291,9 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
   return operate(n.fast, r.slots[n.kid[0]->index], n.kid[1]->cell, out);
 }
 
-Step call(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_call(n)) return Step::given_up;
+// A function's call once its node is checked: the arguments evaluated and checked, the body run
+// on the callee's slots.
+[[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out) {
   Cell own[most_slots];
   for (int32_t i = 0; i < n.count; ++i) {
     Step s = step_into(*n.kid[i], r, own[i], out);
@@ -272,6 +317,27 @@ Step call(const Node& n, Run& r, Cell& out) {
   r.frames_left += frames;
   r.cells_left += cells;
   return s == Step::returned ? Step::normal : s;
+}
+
+Step call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_call(n)) return Step::given_up;
+  return called(n, r, out);
+}
+
+// The checks of the function a path reaches take the place of the path's own: the function
+// found holds while the run goes on, as the walk's answer does.
+Step path_call(const Node& n, Run& r, Cell& out) {
+  const Cell* head = word_value(block::cells(n.cell)[0], r);
+  if (!head || !checked(n) || !same_cell(*head, n.seen)) {
+    const Cell* fn = walked(n, r);
+    if (!fn || !fn->is(Type::function)) return Step::given_up;
+    Cell function = *fn, seen = n.seen;
+    n.checked = 0;
+    if (!check_function(n, function)) return Step::given_up;
+    n.seen = seen;
+    n.target = function;
+  }
+  return called(n, r, out);
 }
 
 // A native or action an operator is made from, called by its name.
@@ -301,6 +367,38 @@ Step branch(const Node& n, Run& r, Cell& out) {
   return step(*n.kid[1], r, out);
 }
 
+Step any_all(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_native(n)) return Step::given_up;
+  bool any = n.index == static_cast<int>(natives::Native::any_);
+  Cell value = make_none();
+  for (int32_t i = 0; i < n.count; ++i) {
+    Step s = step_into(*n.kid[i], r, value, out);
+    if (s != Step::normal) return s;
+    if (value.is(Type::unset)) return Step::given_up;
+    bool yes = logic::truthy(value);
+    if (any && yes) break;
+    if (!any && !yes) {
+      value = make_none();
+      break;
+    }
+  }
+  out = any && !logic::truthy(value) ? make_none() : value;
+  return Step::normal;
+}
+
+Step case_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_native(n)) return Step::given_up;
+  for (int32_t i = 0; i < n.count; i += 2) {
+    Cell condition;
+    Step s = step_into(*n.kid[i], r, condition, out);
+    if (s != Step::normal) return s;
+    if (condition.is(Type::unset)) return Step::given_up;
+    if (logic::truthy(condition)) return step(*n.kid[i + 1], r, out);
+  }
+  out = make_none();
+  return Step::normal;
+}
+
 Step return_(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_return(n)) return Step::given_up;
   Step s = step(*n.kid[0], r, out);
@@ -318,6 +416,8 @@ Handler handler(const Node& n) {
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : sequence;
     case Kind::call: return call;
     case Kind::prefix_op: return prefix_op;
+    case Kind::path_value: return path_value;
+    case Kind::path_call: return path_call;
     case Kind::infix:
       if (n.kid[0]->kind == Kind::local && n.kid[1]->kind == Kind::constant) return infix_local_constant;
       switch (n.kid[1]->kind) {
@@ -328,6 +428,8 @@ Handler handler(const Node& n) {
       }
     case Kind::branch: return branch;
     case Kind::return_: return return_;
+    case Kind::any_all: return any_all;
+    case Kind::case_: return case_;
   }
   return nullptr;
 }

@@ -127,6 +127,9 @@ void fire_on_deep_set(const Cell& owner, Cell word, const Cell& target, const Ce
 // ---- the datatype entries shared with error!
 
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, const PathStep& step);
+// The slot of a path's word element in the object's context, binding the element to it when found
+// (so the next walk finds it at once); -1 when absent. Never allocates.
+int32_t field_slot(NodeId ctx, Cell* element);
 int compare(Cell* a, Cell* b, int op);
 int32_t serialize(const Cell& obj, Cell* buffer, bool only, bool all, bool flat, int32_t limit,
                   int32_t indent);

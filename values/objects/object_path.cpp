@@ -33,13 +33,6 @@ bool is_handler_field(NodeId ctx, int32_t index) {
          is_symbol(sym, word::symbol(predefined::word(W::on_deep_change_star)));
 }
 
-// The slot of the element in the object, binding the element to it when found; -1 when absent.
-int32_t slot_of(NodeId ctx, Cell* element) {
-  if (word::context(*element) == ctx && word::index(*element) >= 0) return word::index(*element);
-  int32_t index = context::find_word(ctx, word::symbol(*element), true);
-  if (index >= 0) word::bind(*element, ctx, index);
-  return index;
-}
 
 // Stores into a field, telling the object's on-change* when it has an events record.
 void assign(const Cell& obj, int32_t index, const Cell& value) {
@@ -54,12 +47,19 @@ void assign(const Cell& obj, int32_t index, const Cell& value) {
 
 }  // namespace
 
+int32_t field_slot(NodeId ctx, Cell* element) {
+  if (word::context(*element) == ctx && word::index(*element) >= 0) return word::index(*element);
+  int32_t index = context::find_word(ctx, word::symbol(*element), true);
+  if (index >= 0) word::bind(*element, ctx, index);
+  return index;
+}
+
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, const PathStep& step) {
   Cell path = step.path ? *step.path : make_none();
   if (!any_word_key(element->type())) fire(Err::script_invalid_path, {path, *element});
   Cell obj = *parent;
   NodeId ctx = context(obj);
-  int32_t index = slot_of(ctx, element);
+  int32_t index = field_slot(ctx, element);
   auto self = [&] { return is_symbol(word::symbol(*element), predefined::symbol(S::self)); };
   if (value) {
     if (index < 0 || self()) fire(Err::script_invalid_path, {path, *element});
