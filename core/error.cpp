@@ -1,5 +1,6 @@
 // core/error.cpp: the catalog table built from errors.def, and fire().
 #include "core/error.hpp"
+#include "core/run_guard.hpp"
 
 #include <array>
 
@@ -58,6 +59,7 @@ int error_code(Err id) {
 PendingError& pending_error() { return pending; }
 
 void fire(Err id, std::initializer_list<Cell> args) {
+  run_guard::check();
   pending.id = id;
   pending.argc = 0;
   for (const Cell& a : args) {

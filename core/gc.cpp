@@ -6,6 +6,7 @@
 #include "core/gc_internal.hpp"
 #include "core/gc_layout.hpp"
 #include "core/gc_stress.hpp"
+#include "core/run_guard.hpp"
 #include "core/handles.hpp"
 #include "core/hashtable/table.hpp"
 
@@ -97,6 +98,7 @@ void remove_sweep_callback(MarkCallback fn, void* data) { remove(state().sweeps,
 // holders sweep once all else is marked; handles are released before any memory is reused.
 void collect(Nodes nodes) {
   if (state().running) return;
+  run_guard::check();
   Running running;
   bool moved = nodes == Nodes::may_move && hashtable::node_compaction_allowed() &&
                detail::compact_node_frames();

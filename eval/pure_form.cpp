@@ -215,13 +215,34 @@ class Compiler {
       if (branches_of(*v) != Branches::none) return branch(w, *v, code, position, end, out);
     }
     if (callable_fast_kind(*v) != Fast::none) return prefix_op(w, *v, code, position, end, out);
-    if (v->is(Type::native)) {
-      int index = native::index(*v);
+    if (v->is(Type::native) || v->is(Type::action) || v->is(Type::routine)) {
+      int index = v->is(Type::native) ? native::index(*v) : 0;
       if (index == static_cast<int>(natives::Native::any_) || index == static_cast<int>(natives::Native::all_) ||
           index == static_cast<int>(natives::Native::case_))
         return block_native(w, index, code, position, end, out);
+      if (effects_of(*v) == effect::none) return native_call(w, *v, code, position, end, out);
     }
     return false;
+  }
+
+  // A native, action or routine that only reads its arguments, called with every refinement off.
+  bool native_call(const Cell& w, const Cell& callable, const Cell& code, int32_t& position, int32_t end,
+                   int32_t& out) {
+    uint32_t summary;
+    if (!evaluated_entries(callable, &summary)) {
+      arity(callable);  // notes a list not made yet
+      return false;
+    }
+    int32_t n = argument_count(summary);
+    if (n > most_arguments) return false;
+    std::vector<int32_t> list;
+    if (!arguments(n, code, position, end, list)) return false;
+    Node node{Kind::native_call};
+    node.cell = w;
+    node.count = static_cast<uint16_t>(n);
+    node.first = children(list);
+    out = add(node);
+    return true;
   }
 
   // Whether an operator follows at position: it would take the value before as its left operand.
@@ -426,11 +447,13 @@ Cost cost(const Form& f, int32_t node) {
     // run in the branch native's frame
     case Kind::block: return children_cost(f, n, 0, n.count);
     // the callable's cell and the frame, the arguments pushed one by one
-    case Kind::call: case Kind::prefix_op: case Kind::path_call: {
+    case Kind::call: case Kind::prefix_op: case Kind::path_call: case Kind::native_call: {
       Cost c{1, 1 + n.count};
       for (int32_t i = 0; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + i));
-      // a path's walk first, as for its value
-      return n.kind == Kind::path_call ? most(c, {0, 4}) : c;
+      // a path's walk first, as for its value; what a native pushes of its own
+      if (n.kind == Kind::path_call) return most(c, {0, 4});
+      if (n.kind == Kind::native_call) return most(c, {1 + native_frames, 1 + n.count + native_cells});
+      return c;
     }
     // the left operand pushed, the right one above it; a right operand that is a number or a word
     // is taken in place (the integer step)

@@ -24,6 +24,7 @@
 #include "eval/interp_steps.hpp"
 #include "values/callables/arg_list.hpp"
 #include "values/callables/callable.hpp"
+#include "values/callables/effects.hpp"
 #include "values/series/block.hpp"
 
 namespace vyn::interp::pure {
@@ -43,6 +44,8 @@ enum class Kind : uint8_t {
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
   branch,     // cell: the native's word; branches; kids[first]: condition, then one or two blocks
   block,      // first, count: the expressions of a branch's block
+  native_call,  // cell: the word holding a native, action or routine whose catalog row says it
+                //   does nothing but read its arguments; first, count: the argument expressions
   any_all,    // cell: the native's word; index: its index (any or all); kids: its block's expressions
   case_,      // cell: the native's word; kids: its block's conditions, each followed by its block
   return_,    // cell: the word of return; kids[first]: the value's expression
@@ -170,6 +173,14 @@ const Form* form_of(const Cell& function);
 // The form of a loop's block (no arguments, no locals, run in the loop's frame); nullptr as for
 // form_of.
 const Form* block_form_of(const Cell& block);
+
+// What the callable may do beyond reading its arguments (values/callables/effects.hpp).
+effect::Flags effects_of(const Cell& callable);
+
+// The most value-stack cells and frames a native the road calls may push of its own: its catalog
+// row says it pushes no more than a few, whatever its input.
+inline constexpr int32_t native_cells = 32;
+inline constexpr int32_t native_frames = 4;
 
 // Gives the complete form's nodes their steps and children (eval/pure_run.cpp).
 void link(Form& form);

@@ -7,10 +7,13 @@
 #include <algorithm>
 
 #include "core/gc.hpp"
+#include "core/run_guard.hpp"
 #include "core/stack.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
 #include "eval/pure_form.hpp"
+#include "eval/call_steps.hpp"
+#include "eval/routine_call.hpp"
 #include "eval/trace.hpp"
 #include "platform/signals.hpp"
 #include "values/callables/arg_list.hpp"
@@ -131,6 +134,17 @@ bool check_block_native(const Node& n) {
   return e && typeset::has(e[0], Type::block) && saw(n, *v);
 }
 
+bool check_native(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !(v->is(Type::native) || v->is(Type::action) || v->is(Type::routine))) return false;
+  if (seen_again(n, *v)) return true;
+  uint32_t summary;
+  const Cell* e = entries(*v, n.count, &summary);
+  if (!e || effects_of(*v) != effect::none) return false;
+  for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
+  return saw(n, *v);
+}
+
 // The steps.
 [[gnu::always_inline]] inline Step step(const Node& n, Run& r, Cell& out) { return n.run(n, r, out); }
 // A step whose value goes to a cell of the caller's own (an operand, an argument, a condition): a
@@ -234,7 +248,7 @@ constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float
 
 // An operator's work on operands not both integers: floats as the interpreter's lookahead works
 // them, comparisons of numbers through the comparison entry the natives ask.
-[[gnu::noinline]] Step number_op(Fast kind, const Cell& left, const Cell& right, Cell& out) {
+[[gnu::noinline, gnu::cold]] Step number_op(Fast kind, const Cell& left, const Cell& right, Cell& out) {
   if (!in(number_types, left.type()) || !in(number_types, right.type())) return Step::given_up;
   if (kind >= Fast::equal) {
     int answer = compare_value(&left, &right, compare_code(kind));
@@ -257,7 +271,7 @@ constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float
     return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
   return number_op(kind, left, right, out);
 }
-inline bool number(const Cell& c) { return in(number_types, c.type()); }
+inline bool number(const Cell& c) { return c.is(Type::integer) || c.is(Type::float_); }
 
 Step infix(const Node& n, Run& r, Cell& out) {
   Cell left, right;
@@ -285,10 +299,15 @@ Step infix_to(const Node& n, Run& r, Cell& out) {
   return operate(n.fast, left, *v, out);
 }
 
-// An operator between a local and a literal value (`n - 1`, `n < 2`).
+// An operator between a local and a literal value (`n - 1`, `n < 2`). Its check is a tail call of
+// its own, so that the common step saves no registers.
+Step infix_local_constant_checked(const Node& n, Run& r, Cell& out);
 Step infix_local_constant(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_infix(n)) return Step::given_up;
+  if (!checked(n)) [[unlikely]] return infix_local_constant_checked(n, r, out);
   return operate(n.fast, r.slots[n.kid[0]->index], n.kid[1]->cell, out);
+}
+[[gnu::noinline]] Step infix_local_constant_checked(const Node& n, Run& r, Cell& out) {
+  return check_infix(n) ? infix_local_constant(n, r, out) : Step::given_up;
 }
 
 // A function's call once its node is checked: the arguments evaluated and checked, the body run
@@ -350,6 +369,47 @@ Step prefix_op(const Node& n, Run& r, Cell& out) {
   if (s != Step::normal) return s;
   if (!takes(n.types[0], left) || !takes(n.types[1], right)) return Step::given_up;
   return operate(n.fast, left, right, out);
+}
+
+// The native's frame and arguments pushed where the stack's top is now, as the plain call pushes
+// them, and its work run under the guard: an error raised or a collection due inside it gives the
+// run up. Only its result is kept; the frame goes at once.
+[[gnu::noinline]] Step invoke(const Node& n, const Cell* args, Cell& out) {
+  Cell* top = stack::top();
+  Cell* arguments = stack::arguments();
+  stack::CallFrame* frames = stack::frames_top();
+  Cell callable = n.seen;
+  stack::push(callable);
+  stack::mark_interp_native(&n.cell);
+  for (int32_t i = 0; i < n.count; ++i) stack::push(args[i]);
+  bool guarded = run_guard::on;
+  run_guard::on = true;
+  Flow f;
+  try {
+    if (callable.is(Type::routine)) f = exec_routine(callable, n.cell);
+    else f = native_steps(callable, Call{stack::arguments(), refinements_off.data(), false});
+  } catch (const run_guard::Abort&) {
+    f = Flow::break_;
+  }
+  run_guard::on = guarded;
+  if (f == Flow::normal) out = *stack::arguments();
+  stack::set_ctop(frames);
+  stack::set_arguments(arguments);
+  stack::set_top(top);
+  return f == Flow::normal && in(plain_types, out.type()) ? Step::normal : Step::given_up;
+}
+
+Step native_call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_native(n)) return Step::given_up;
+  Cell args[most_arguments];
+  for (int32_t i = 0; i < n.count; ++i) {
+    Step s = step_into(*n.kid[i], r, args[i], out);
+    if (s != Step::normal) return s;
+    if (!takes(n.types[i], args[i])) return Step::given_up;
+  }
+  // an action on a port runs its actor
+  if ((n.count > 0 && args[0].is(Type::port)) || signals::pending()) return Step::given_up;
+  return invoke(n, args, out);
 }
 
 Step branch(const Node& n, Run& r, Cell& out) {
@@ -429,6 +489,7 @@ Handler handler(const Node& n) {
     case Kind::branch: return branch;
     case Kind::return_: return return_;
     case Kind::any_all: return any_all;
+    case Kind::native_call: return native_call;
     case Kind::case_: return case_;
   }
   return nullptr;
@@ -556,6 +617,21 @@ Loop::Pass Loop::pass() {
   stack::keep();
   *stack::arguments() = out;
   return ends ? Pass::ended : Pass::went_on;
+}
+
+}  // namespace vyn::interp::pure
+
+namespace vyn::interp::pure {
+
+// Until every catalog row says it: the few that are known to read only their arguments.
+effect::Flags effects_of(const Cell& callable) {
+  if (callable.is(Type::action)) {
+    switch (static_cast<Action>(native::index(callable))) {
+      case Action::length_q: case Action::pick: return effect::none;
+      default: return effect::runs_code;
+    }
+  }
+  return effect::runs_code;
 }
 
 }  // namespace vyn::interp::pure

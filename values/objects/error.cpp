@@ -3,6 +3,7 @@
 #include "values/objects/error.hpp"
 
 #include "core/error.hpp"
+#include "core/run_guard.hpp"
 #include "values/frames.hpp"
 #include "values/evaluator_hooks.hpp"
 #include "core/stack.hpp"
@@ -176,6 +177,7 @@ Cell* from_pending() {
 }
 
 void raise(const Cell& err) {
+  run_guard::check();
   Cell e = err;
   // the catalog id of its code when there is one, for C++ catchers that read the pending id
   int32_t code = field(e, Field::code)->is(Type::integer) ? field(e, Field::code)->int_value() : -1;
