@@ -11,6 +11,7 @@
 #include <climits>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -135,20 +136,6 @@ std::optional<std::string> read_stream(int fd, int64_t seek, int64_t part) {
 
 }  // namespace
 
-std::optional<std::string> read_part(const std::string& path, int64_t seek, int64_t part) {
-  Fd f(-1);
-  struct stat st {};
-  if (!open_file(f, path, st)) return std::nullopt;
-  if (!measured(st)) return read_stream(f.fd, seek, part);
-  std::string data;
-  size_t size = measured_length(st, seek, part);
-  if (size == 0) return data;
-  if (seek > 0 && ::lseek(f.fd, seek, SEEK_SET) < 0) return std::nullopt;
-  data.reserve(size);  // room for what the file holds now, so the text is not copied as it grows
-  if (!read_all(f.fd, data, part)) return std::nullopt;
-  return data;
-}
-
 std::optional<size_t> read_part_into(const std::string& path, int64_t seek, int64_t part,
                                      const std::function<uint8_t*(size_t)>& room) {
   Fd f(-1);
@@ -164,6 +151,63 @@ std::optional<size_t> read_part_into(const std::string& path, int64_t seek, int6
   size_t size = measured_length(st, seek, part);
   uint8_t* out = room(size);
   return fill(f.fd, out, size, std::max<int64_t>(seek, 0));
+}
+
+// What a pipe holds at once, so what one read of a stream gives at most.
+constexpr size_t stream_piece = 65536;
+
+PieceReader::PieceReader(const std::string& path, int64_t seek, int64_t part, size_t piece)
+    : part_(part) {
+  Fd f(-1);
+  struct stat st {};
+  if (!open_file(f, path, st)) return;
+  std::swap(fd_, f.fd);
+  start_ = std::max<int64_t>(seek, 0);
+  rereadable_ = measured(st);
+  if (!rereadable_) skip_ = start_;
+  if (rereadable_ && start_ > 0 && ::lseek(fd_, start_, SEEK_SET) < 0) failed_ = true;
+  // A small file takes a buffer of its size, since reading many in a loop is common; a stream
+  // one of what a pipe holds.
+  size_t fits = stream_piece;
+  if (rereadable_) fits = std::max(measured_length(st, seek, part), stream_piece);
+  piece_ = std::min(piece, fits);
+  buffer_.reset(new char[piece_]);
+}
+
+PieceReader::~PieceReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// What the next read asks for: the rest of the skip, else a piece, no further than the part.
+size_t PieceReader::want() {
+  auto piece = static_cast<int64_t>(piece_);
+  if (skip_ > 0) return static_cast<size_t>(std::min(skip_, piece));
+  if (part_ < 0) return piece_;
+  return static_cast<size_t>(std::min(part_ - static_cast<int64_t>(done_), piece));
+}
+
+std::string_view PieceReader::next() {
+  while (!failed_) {
+    size_t n = want();
+    if (n == 0) break;
+    ssize_t got = ::read(fd_, buffer_.get(), n);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed_ = true;
+    if (got <= 0) break;
+    if (skip_ > 0) {
+      skip_ -= got;
+      continue;
+    }
+    done_ += static_cast<uint64_t>(got);
+    return {buffer_.get(), static_cast<size_t>(got)};
+  }
+  return {};
+}
+
+bool PieceReader::read_again(uint64_t offset, uint8_t* out, size_t n) {
+  if (!rereadable_ || offset + n > done_) return false;
+  auto got = fill(fd_, out, n, start_ + static_cast<int64_t>(offset));
+  return got && *got == n;
 }
 
 WriteResult write_bytes(const std::string& path, const std::string& bytes, WriteMode mode,

@@ -14,6 +14,7 @@
 #include "platform/file_io.hpp"
 #include "values/series/block.hpp"
 #include "values/numbers/dates/date.hpp"
+#include "values/text/file_lines.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/text/url.hpp"
 #include "values/words/word.hpp"
@@ -82,40 +83,8 @@ Cell* text_read(Cell* file, const std::string& path, int64_t seek, int64_t part)
     return buffer_of(series_node(*out))->data();  // nothing allocates while the file is read
   });
   if (!done) cannot_open(file);
-  auto length = static_cast<uint32_t>(*done);
-  SeriesBuffer* b = buffer_of(series_node(*out));
-  b->tail = length;
-  if (string::all_ascii({reinterpret_cast<const char*>(b->data()), length})) return out;
-  NodeId bytes = series_node(*out);
-  Cell* text = string::load_utf8_checked(unicode::in_series(bytes, 0), length);
-  *out = make_none();  // the bytes go at once, as a platform buffer of them would
-  alloc::release_big_series(bytes);
-  return text;
-}
-
-Cell* text_of(const char* bytes, size_t length) {
-  return string::load_utf8_checked(unicode::outside(bytes), static_cast<uint32_t>(length));
-}
-Cell* text_of(const std::string& bytes) { return text_of(bytes.data(), bytes.size()); }
-
-// One string per line; a CR before the LF goes, and a final LF adds no empty line. The lines are
-// counted first, so the block is made once at its size.
-Cell* lines_of(const std::string& bytes) {
-  size_t count = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  if (!bytes.empty() && bytes.back() != '\n') ++count;
-  if (count > 0x7FFFFFF0u / sizeof(Cell)) fire(Err::internal_no_memory);
-  Cell* out = block::make_at(stack::push_unset(), static_cast<int32_t>(count < 16 ? 16 : count));
-  const char* data = bytes.data();
-  size_t start = 0;
-  while (start < bytes.size()) {
-    const void* found = std::memchr(data + start, '\n', bytes.size() - start);
-    size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - data) : bytes.size();
-    size_t stop = end > start && data[end - 1] == '\r' && found ? end - 1 : end;
-    block::append_copy(*out, *text_of(data + start, stop - start));
-    stack::pop(1);
-    start = end + 1;
-  }
-  return out;
+  buffer_of(series_node(*out))->tail = static_cast<uint32_t>(*done);
+  return text_of_read(out, static_cast<uint32_t>(*done));
 }
 
 Cell* listing(Cell* file, const std::string& path) {
@@ -170,12 +139,7 @@ Cell* read(Cell* file, const ReadOptions& o) {
   // Every road opens the file once: a pipe opened twice loses its data to the first close.
   if (o.binary) return binary_read(file, path, seek, part);
   if (!o.lines) return text_read(file, path, seek, part);
-  auto bytes = os::read_part(path, seek, part);
-  if (!bytes) cannot_open(file);
-  if (bytes->size() > 0x7FFFFFF0u) fire(Err::internal_no_memory);
-  // Nothing read (an empty file, a seek past the end, /part 0) is an empty string, /lines or not.
-  if (!bytes->empty()) return lines_of(*bytes);
-  return text_of(*bytes);
+  return lines_read(file, path, seek, part);
 }
 
 // /allow (access rights) and /as (writing in another encoding) are not offered for files:
