@@ -566,11 +566,17 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
     const Form* f = s->form.get();
     if (f->head != head || f->function != function) return nullptr;
     // a form made before a function it calls had its argument list is made again, a few times
-    if (f->pure || !f->unmade_list || f->retries == 0) return f->context == context ? f : nullptr;
-    retries = f->retries - 1;
+    if (f->pure || !f->unmade_list) return f->context == context ? f : nullptr;
+    bool last = f->retries == 0;
+    retries = last ? 0 : f->retries - 1;
     uint32_t note = buffer_of(node)->code_note;
     buffer_of(node)->code_note = 0;
     drop(note);
+    // made again as often as it may be: off the road for good, at the cost of one test a call
+    if (last) {
+      buffer_of(node)->code_note = impure;
+      return nullptr;
+    }
   }
   std::vector<NodeId> blocks;
   std::unique_ptr<Form> form = make(blocks);
@@ -601,8 +607,23 @@ const Form* form_of(const Cell& function) {
     if (note == 0) note = called_once;
     return nullptr;
   }
+  // the common case first: the pure form kept for this body, its head and its context
+  if (Slot* s = slot_of(note)) {
+    const Form* f = s->form.get();
+    int32_t head = series_head(b) < 0 ? 0 : series_head(b);
+    if (f->pure && f->function && f->head == head && f->context == function::context_of(function)) return f;
+  }
   return noted_form(b, function::context_of(function), true,
                     [&](std::vector<NodeId>& blocks) { return compile(function, b, blocks); });
+}
+
+void forget(const Cell& function) {
+  const Cell& body = function::companion(function)[function::Companion::body];
+  if (!body.is(Type::block)) return;
+  uint32_t& note = buffer_of(series_node(body))->code_note;
+  uint32_t old = note;
+  note = impure;
+  drop(old);
 }
 
 const Form* block_form_of(const Cell& block) {

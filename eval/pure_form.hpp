@@ -170,6 +170,10 @@ inline uint32_t run_cycles = 0;
 // Never allocates series, never raises, never runs code.
 const Form* form_of(const Cell& function);
 
+// Drops the form of the function's body and notes the body as off the road until it is written:
+// for a form whose runs have all been thrown away, many times over.
+void forget(const Cell& function);
+
 // The form of a loop's block (no arguments, no locals, run in the loop's frame); nullptr as for
 // form_of.
 const Form* block_form_of(const Cell& block);

@@ -307,7 +307,8 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
   return operate(n.fast, r.slots[n.kid[0]->index], n.kid[1]->cell, out);
 }
 [[gnu::noinline]] Step infix_local_constant_checked(const Node& n, Run& r, Cell& out) {
-  return check_infix(n) ? infix_local_constant(n, r, out) : Step::given_up;
+  if (!check_infix(n)) return Step::given_up;
+  return operate(n.fast, r.slots[n.kid[0]->index], n.kid[1]->cell, out);
 }
 
 // A function's call once its node is checked: the arguments evaluated and checked, the body run
@@ -549,7 +550,7 @@ Outcome try_call(const Cell& function, const Cell* args, Cell* result) {
   begin_run();
   Cell out;
   if (step(*f->body, r, out) == Step::given_up) {
-    ++f->aborts;
+    if (++f->aborts >= 64 && f->runs == 0) forget(function);
     return Outcome::thrown_away;
   }
   ++f->runs;
