@@ -23,7 +23,8 @@ constexpr routine::Row rows[] = {
 #include "library/routines.def"
 #include "console/routines.def"
 #undef VYN_ROUTINE
-#define VYN_ROUTINE(name, word, body, spec) VYN_ROUTINE_ROW(name, word, tui::body, spec)
+#define VYN_ROUTINE(name, word, body, effects, spec) \
+  VYN_ROUTINE_ROW(name, word, tui::body, effects, spec)
 #include "view/tui/routines.def"
 #undef VYN_ROUTINE
 #define VYN_ROUTINE VYN_ROUTINE_ROW

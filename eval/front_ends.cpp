@@ -313,7 +313,7 @@ void write(const Call& c) {
 
 // The rows run in slot order (values/action_sigs.hpp checks it), so row k is slot k + 1.
 constexpr const char* specs[action_count] = {
-#define VYN_ACTION(slot, name, word, front_end, spec, ...) spec,
+#define VYN_ACTION(slot, name, word, front_end, effects, spec, ...) spec,
 #include "values/actions.def"
 #undef VYN_ACTION
 };
@@ -321,7 +321,7 @@ constexpr const char* specs[action_count] = {
 }  // namespace
 
 const FrontEnd front_ends[action_count] = {
-#define VYN_ACTION(slot, name, word, front_end, spec, ...) front_end<Action::name>,
+#define VYN_ACTION(slot, name, word, front_end, effects, spec, ...) front_end<Action::name>,
 #include "values/actions.def"
 #undef VYN_ACTION
 };

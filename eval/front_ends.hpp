@@ -13,7 +13,8 @@ namespace vyn::actions {
 // end finds /tail.
 template <Action A>
 struct Refs;
-#define VYN_ACTION(slot, name, word, front_end, spec, ...) VYN_CATALOG_REFS(Action::name, __VA_ARGS__)
+#define VYN_ACTION(slot, name, word, front_end, effects, spec, ...) \
+  VYN_CATALOG_REFS(Action::name, __VA_ARGS__)
 #include "values/actions.def"
 #undef VYN_ACTION
 

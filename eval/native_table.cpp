@@ -15,7 +15,7 @@ struct Row {
 };
 
 constexpr Row rows[] = {
-#define VYN_NATIVE(index, name, word, function, spec, ...) {index, word, function, spec},
+#define VYN_NATIVE(index, name, word, function, effects, spec, ...) {index, word, function, spec},
 #include "eval/natives.def"
 #undef VYN_NATIVE
 };

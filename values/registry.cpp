@@ -62,7 +62,7 @@ constexpr std::string_view first_argument(std::string_view spec) {
 
 constexpr std::string_view action_subjects[action_count + 1] = {
     "",
-#define VYN_ACTION(slot, name, word, front_end, spec, ...) first_argument(spec),
+#define VYN_ACTION(slot, name, word, front_end, effects, spec, ...) first_argument(spec),
 #include "values/actions.def"
 #undef VYN_ACTION
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/stack.hpp"
+#include "values/callables/function.hpp"
 #include "values/lexer/lexer.hpp"
 
 namespace vyn::routine {
@@ -16,10 +17,17 @@ std::vector<Body>& bodies() {
   return table;
 }
 
+// By entry, beside bodies().
+std::vector<effect::Flags>& body_effects() {
+  static std::vector<effect::Flags> table;
+  return table;
+}
+
 }  // namespace
 
-int32_t register_body(Body b) {
+int32_t register_body(Body b, effect::Flags effects) {
   bodies().push_back(b);
+  body_effects().push_back(effects);
   return static_cast<int32_t>(bodies().size());
 }
 
@@ -28,6 +36,16 @@ int32_t body_count() { return static_cast<int32_t>(bodies().size()); }
 Body body(int32_t entry) {
   if (entry < 1 || entry > static_cast<int32_t>(bodies().size())) return nullptr;
   return bodies()[static_cast<size_t>(entry - 1)];
+}
+
+effect::Flags effects(int32_t entry) {
+  if (entry < 1 || entry > static_cast<int32_t>(body_effects().size())) return unknown_effects;
+  return body_effects()[static_cast<size_t>(entry - 1)];
+}
+
+effect::Flags effects_of(const Cell& routine) {
+  if (!routine.is(Type::routine)) return unknown_effects;
+  return effects(function::entry_of(routine));
 }
 
 Cell* push_spec(const char* spec_text) {

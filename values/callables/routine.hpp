@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "values/callables/effects.hpp"
 
 namespace vyn::routine {
 
@@ -37,12 +38,23 @@ struct Invocation {
 // A body may raise errors (fire); it never evaluates language code that could exit.
 using Body = void (*)(Invocation&);
 
-// Registers a body and answers its entry index, from 1.
-int32_t register_body(Body body);
+// The flags of a body registered without any, and of an entry no body has: they keep a caller
+// from taking it for harmless.
+inline constexpr effect::Flags unknown_effects =
+    effect::runs_code | effect::reads_frames | effect::writes;
+
+// Registers a body with what it may do beyond reading its arguments (its catalog row's flags), and
+// answers its entry index, from 1.
+int32_t register_body(Body body, effect::Flags effects = unknown_effects);
 // The body of an entry index, or nullptr.
 Body body(int32_t entry);
 // How many bodies are registered.
 int32_t body_count();
+// The flags an entry index was registered with.
+effect::Flags effects(int32_t entry);
+// The flags of a routine! value's body, found by the entry index the value keeps; any other value
+// gets unknown_effects.
+effect::Flags effects_of(const Cell& routine);
 
 // Routines are made from spec text and a C++ body by the catalogs (routine_catalog.hpp).
 

@@ -1,11 +1,18 @@
 // values/callables/routine_catalog.hpp: the catalogs of routines. Each layer that brings routines
 // lists them in a `.def` file, one row each:
-//   VYN_ROUTINE(name, "word", body, "spec")
+//   VYN_ROUTINE(name, "word", body, effects, "spec")
 // name: the row's C++ name. word: the word the routine is bound to (or, for a catalog of an
 // object's routines, the field that asks for it). body: the C++ entry,
 // `void body(routine::Invocation&)`, declared from the row by VYN_ROUTINE_DECLARE in the layer's
-// header, so a row whose body is missing does not link. spec: the spec text the routine is made
-// from, as spec-of and help show it.
+// header, so a row whose body is missing does not link. effects: what the body may do beyond
+// reading its arguments and making new values, the flags of values/callables/effects.hpp joined
+// with `|` (effect::none when it does nothing else); registered with the body, and read back by
+// routine::effects_of. The evaluator calls a routine without writing its records only when they
+// are none, so a row says every one that may happen, and takes the flag when in doubt: writes
+// also for a body that reads the world outside (a file, the clock, the terminal, the collector's
+// counters), whose answer its arguments do not fix; reads_frames also for one that changes the
+// frames or the tracer's state. spec: the spec text the routine is made from, as spec-of and
+// help show it.
 // A table is made from rows by VYN_ROUTINE_ROW; catalog_of checks at compile time that it names
 // each name and each word once. The routines with global words are one table, made from every
 // layer's rows in boot/routine_catalogs.cpp, which also orders their registration and
@@ -19,10 +26,12 @@
 #include <string_view>
 
 #include "core/cell.hpp"
+#include "values/callables/effects.hpp"
 #include "values/callables/routine.hpp"
 
-#define VYN_ROUTINE_DECLARE(name, word, body, spec) void body(::vyn::routine::Invocation& inv);
-#define VYN_ROUTINE_ROW(name, word, body, spec) {#name, word, body, spec},
+#define VYN_ROUTINE_DECLARE(name, word, body, effects, spec) \
+  void body(::vyn::routine::Invocation& inv);
+#define VYN_ROUTINE_ROW(name, word, body, effects, spec) {#name, word, body, effects, spec},
 
 namespace vyn::routine {
 
@@ -30,6 +39,7 @@ struct Row {
   const char* name;
   const char* word;
   Body body;
+  effect::Flags effects;
   const char* spec;
 };
 
@@ -49,7 +59,7 @@ template <const auto& Rows>
 const int32_t* entries_of() {
   static const auto table = [] {
     std::array<int32_t, std::size(Rows)> at{};
-    for (size_t i = 0; i < at.size(); ++i) at[i] = register_body(Rows[i].body);
+    for (size_t i = 0; i < at.size(); ++i) at[i] = register_body(Rows[i].body, Rows[i].effects);
     return at;
   }();
   return table.data();

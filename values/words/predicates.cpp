@@ -17,7 +17,7 @@ namespace {
 using routine::Invocation;
 
 enum class Predicate {
-#define VYN_ROUTINE(name, word, body, spec) name,
+#define VYN_ROUTINE(name, word, body, effects, spec) name,
 #include "values/words/predicates.def"
 #undef VYN_ROUTINE
   count
@@ -27,7 +27,7 @@ constexpr int count = static_cast<int>(Predicate::count);
 
 // The word of each row, by its place.
 constexpr const char* words[] = {
-#define VYN_ROUTINE(name, word, body, spec) word,
+#define VYN_ROUTINE(name, word, body, effects, spec) word,
 #include "values/words/predicates.def"
 #undef VYN_ROUTINE
 };

@@ -24,11 +24,11 @@ struct Row {
 };
 
 constexpr Row rows[] = {
-#define VYN_NATIVE(index, name, word, function, spec, ...) \
+#define VYN_NATIVE(index, name, word, function, effects, spec, ...) \
   {word, index, Type::native, #__VA_ARGS__, natives::Refs<natives::Native::name>::positions},
 #include "eval/natives.def"
 #undef VYN_NATIVE
-#define VYN_ACTION(slot, name, word, front_end, spec, ...) \
+#define VYN_ACTION(slot, name, word, front_end, effects, spec, ...) \
   {word, slot, Type::action, #__VA_ARGS__, actions::Refs<Action::name>::positions},
 #include "values/actions.def"
 #undef VYN_ACTION

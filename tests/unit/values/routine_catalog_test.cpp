@@ -15,15 +15,18 @@ void answer_first(routine::Invocation& inv) { *inv.result = *routine::arg_cell(i
 
 constexpr const char* one_arg = "value [any-type!]";
 constexpr routine::Row rows[] = {
-    {"seven", "cat-seven", answer_seven, ""},
-    {"first_a", "cat-first-a", answer_first, one_arg},
-    {"first_b", "cat-first-b", answer_first, "value [any-type!]"},  // same text, another pointer
-    {"first_c", "cat-first-c", answer_first, "value [integer!]"},
+    {"seven", "cat-seven", answer_seven, effect::none, ""},
+    {"first_a", "cat-first-a", answer_first, effect::none, one_arg},
+    // the same text, another pointer
+    {"first_b", "cat-first-b", answer_first, effect::writes, "value [any-type!]"},
+    {"first_c", "cat-first-c", answer_first, effect::writes, "value [integer!]"},
 };
 constexpr routine::Catalog catalog = routine::catalog_of<rows>();
 
-constexpr routine::Row same_word[] = {{"a", "w", answer_seven, ""}, {"b", "w", answer_seven, ""}};
-constexpr routine::Row same_name[] = {{"a", "v", answer_seven, ""}, {"a", "w", answer_seven, ""}};
+constexpr routine::Row same_word[] = {{"a", "w", answer_seven, effect::none, ""},
+                                      {"b", "w", answer_seven, effect::none, ""}};
+constexpr routine::Row same_name[] = {{"a", "v", answer_seven, effect::none, ""},
+                                      {"a", "w", answer_seven, effect::none, ""}};
 static_assert(routine::names_once(rows));
 static_assert(!routine::names_once(same_word));
 static_assert(!routine::names_once(same_name));
@@ -50,7 +53,7 @@ TEST_F(RoutineCatalog, BodiesAreRegisteredOncePerProcess) {
 
 TEST_F(RoutineCatalog, AWordAnotherCatalogBoundStopsStartUp) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  constexpr static routine::Row taken[] = {{"again", "set-quiet", answer_seven, ""}};
+  constexpr static routine::Row taken[] = {{"again", "set-quiet", answer_seven, effect::none, ""}};
   constexpr static routine::Catalog again = routine::catalog_of<taken>();
   EXPECT_DEATH(routine::define_all(again), "The routine word set-quiet is in two catalogs");
 }
