@@ -12,6 +12,16 @@
 // first arguments deep enough to meet the stack limits; between calls the globals change type and
 // a function may be defined again. The transcript molds each call's value, or its error's type,
 // id, arguments, near, where and depth, and the words and stacks afterwards.
+//
+// A wide program has all of that and more: float, text, character and block values passed along,
+// held and compared (floats near the ends of their range, infinities and not-a-number, integers
+// overflowing into floats); the natives an operator is made from called by name, on nested
+// arguments; the guard made a `case`; typed arguments called with values of the wrong type; a
+// refinement (off in the bodies' plain calls, on through a path) and locals made by `function`; an
+// object `o` whose field is read and whose function is called through paths; `case`, `any` and
+// `all`; and globals, `o` among them, that change to values of every kind between calls. Its
+// choices are made only in a wide program, so that a seed or an input makes the same narrow
+// program as before they were added.
 #pragma once
 
 #include <cstddef>
@@ -84,16 +94,22 @@ inline std::string harness(const std::string& definitions, const std::string& ca
   return std::string(harness_head) + definitions + calls + harness_tail;
 }
 
+// What a wide program's bodies read besides the globals: an object, read and called through paths,
+// and the floats no literal stands for.
+inline constexpr const char* wide_head = "o: make object! [k: 1 m: func [x] [x + k]]\ninf: 1e308 * 10 nan: inf - inf\n";
+
 class Generator {
  public:
-  explicit Generator(Choices& c) : c_(c) {}
+  Generator(Choices& c, bool wide) : c_(c), wide_(wide) {}
 
   std::string program() {
-    std::string defs, calls;
+    std::string defs = wide_ ? wide_head : "", calls;
     int count = 1 + static_cast<int>(c_.below(4));
     for (int i = 0; i < count; ++i) defs += function(defined_.size());
+    if (wide_ && c_.percent(40)) defs += branching();
     const char* values[] = {"0", "1", "2", "5", "-1", "10", "2147483647", "none", "true", "\"s\"", "2.5"};
-    for (int k = 4 + static_cast<int>(c_.below(9)); k > 0; --k) calls += show(any(), values);
+    for (int k = 4 + static_cast<int>(c_.below(9)); k > 0; --k)
+      calls += wide_ ? show(any(), wide_values) : show(any(), values);
     // recursions into the stack limits, and past them (2000, 2400 and 3000 with 12,000 frames;
     // the fuzzing build keeps fewer)
     std::vector<const Fn*> recursive;
@@ -103,6 +119,8 @@ class Generator {
       const Fn& f = *recursive[c_.below(static_cast<uint32_t>(recursive.size()))];
       const int32_t cap = stack::frame_capacity;
       std::string deep = std::to_string(cap / (6 - static_cast<int32_t>(c_.below(3))));
+      // a float goes down as deep, one step at a time
+      if (wide_ && c_.percent(30)) deep += ".5";
       calls += show(f, values, deep.c_str());
       // and at a depth anywhere around the limits, to meet them at every kind of step
       const Fn& g = *recursive[c_.below(static_cast<uint32_t>(recursive.size()))];
@@ -118,6 +136,7 @@ class Generator {
     for (int k = 0; k < 3; ++k) calls += show(any(), small);
     calls += c_.one_of({"g2: 3\n", "g2: none\n", "g1: 7\n", "g1: \"s\"\n"});
     for (int k = 0; k < 3; ++k) calls += show(any(), small);
+    if (wide_) calls += changes();
     // a function its callers' forms were made for is made again, maybe with other arguments, or
     // its word given a plain value
     if (c_.percent(50)) {
@@ -125,12 +144,16 @@ class Generator {
       if (c_.percent(80)) {
         calls += function(i);
       } else {
-        calls += cat({defined_[i].name, ": ", c_.one_of({"5", "none", "true"}), "\n"});
+        const char* plain = wide_ ? c_.one_of({"5", "none", "true", "2.5", "\"s\"", "[1]", "o", "#\"a\""})
+                                  : c_.one_of({"5", "none", "true"});
+        calls += cat({defined_[i].name, ": ", plain, "\n"});
         defined_[i].arity = 0;
+        defined_[i].refinement = false;
       }
       for (int k = 0; k < 4; ++k) calls += show(any(), small);
     }
     for (const Fn& f : defined_) calls += "append out mold/all :" + f.name + "\n";
+    if (wide_) calls += "append out mold/all :o\n";
     return harness(defs, calls);
   }
 
@@ -138,8 +161,17 @@ class Generator {
   struct Fn {
     std::string name;
     int arity;
+    bool refinement = false;  // takes /ref r after its arguments
   };
+  // A wide program's arguments from the harness: every kind a word stands for, the edges of the
+  // numbers, and no value at all.
+  static constexpr const char* wide_values[] = {
+      "0", "1", "2", "5", "-1", "10", "2147483647", "-2147483648", "none", "true", "\"s\"", "\"abc\"", "\"\"",
+      "2.5", "-0.5", "0.1", "-0.0", "1e308", "-1e308", "1e-308", "4.9e-324", "inf", "nan", "#\"a\"", "[1 2]", "[]", "o",
+      "()", "50%", "$2", "1x2", "'w"};
   Choices& c_;
+  const bool wide_;
+  bool paths_ = false;  // the wide body being made may have object paths, case, any and all
   std::vector<Fn> defined_;
   std::vector<std::string> locals_;  // what the body being made reads
   std::vector<std::string> set_;     //   and sets
@@ -156,6 +188,7 @@ class Generator {
     callable_ = defined_.size();
     self_ = nullptr;
     std::string s = "g3: 0 g4: 1 g5: 0\n";
+    paths_ = wide_ && c_.percent(50);
     for (int k = 1 + static_cast<int>(c_.below(3)); k > 0; --k) {
       std::string n = c_.one_of({"0", "1", "7", "300"});
       std::string b = body(2);
@@ -177,20 +210,30 @@ class Generator {
     locals_.assign(args, args + n);
     bool has_locals = c_.percent(50);
     if (has_locals) locals_.insert(locals_.end(), {"x", "y"});
+    // a refinement its plain calls leave off; `function` makes the locals from the set-words
+    bool refinement = wide_ && c_.percent(35);
+    bool auto_locals = wide_ && c_.percent(30);
+    paths_ = wide_ && c_.percent(50);
+    if (refinement) locals_.insert(locals_.end(), {"ref", "r"});
     if (locals_.empty()) locals_.push_back("g1");  // a global set from inside: not pure
     // the first argument keeps going down: a recursion that never ends takes long to overflow
     set_.assign(locals_.begin() + (n > 0 ? 1 : 0), locals_.end());
     std::string spec;
-    for (int k = 0; k < n; ++k) spec += std::string(k ? " " : "") + args[k];
-    if (has_locals) spec += " /local x y";
+    for (int k = 0; k < n; ++k) spec += std::string(k ? " " : "") + args[k] + (wide_ ? types(k) : "");
+    if (refinement) spec += " /ref r";
+    if (has_locals && !auto_locals) spec += " /local x y";
     if (i == defined_.size()) defined_.push_back({"f" + std::to_string(i), n});
     defined_[i].arity = n;
+    defined_[i].refinement = refinement;
     callable_ = i;
     std::string b;
     if (n > 0) {
       std::string stop = body(2);
       self_ = &defined_[i];
-      b = "either a <= 0 [" + stop + "] [" + descent() + "]";
+      std::string down = descent();
+      b = "either a <= 0 [" + stop + "] [" + down + "]";
+      // or the guard's first clause, and the way down its second
+      if (wide_ && c_.percent(25)) b = "case [a <= 0 [" + stop + "] true [" + down + "]]";
       self_ = nullptr;
     } else {
       b = body(3);
@@ -198,13 +241,54 @@ class Generator {
     // locals start as none: mostly set before the body reads them
     if (has_locals && c_.percent(70))
       b = cat({"x: ", c_.one_of({"0", "1", n > 0 ? "a" : "3", "-7"}), " y: ", expr(1), " ", b});
-    return defined_[i].name + ": func [" + spec + "] [" + b + "]\n";
+    return cat({defined_[i].name, ": ", auto_locals ? "function" : "func", " [", spec, "] [", b, "]\n"});
   }
 
+  // An argument's type block, or none. The first argument takes numbers, as its guard compares it
+  // with 0; the others any of the kinds the harness passes.
+  std::string types(int k) {
+    if (k == 0) return c_.one_of({"", "", " [integer!]", " [number!]", " [integer! float!]", " [any-type!]"});
+    return c_.one_of({"", "", " [integer!]", " [number!]", " [string! none!]", " [block! string!]",
+                      " [char! integer!]", " [object! none!]", " [any-type!]"});
+  }
+
+  // A function recursing twice on a small argument (its callers call it with small ones only),
+  // the prefix natives nesting the calls.
+  std::string branching() {
+    locals_ = {"n"};
+    set_ = {};
+    callable_ = 0;
+    self_ = nullptr;
+    paths_ = false;
+    std::string s = cat({"fb: func [n", c_.one_of({"", " [number!]", " [integer!]"}), "] [either n < 2 [", body(1),
+                         "] [", c_.one_of({"add", "subtract", "multiply"}), " fb subtract n 1 fb subtract n 2]]\n"});
+    const char* firsts[] = {"0", "1", "2", "9", "10.5", "\"s\"", "none", "-1e308"};
+    for (int k = 0; k < 3; ++k) s += cat({"show [fb ", c_.one_of(firsts), "]\n"});
+    return s;
+  }
+
+  // The globals and the object change to values of other kinds between calls.
+  std::string changes() {
+    const char* small[] = {"1", "2", "3", "1.5", "\"s\""};
+    std::string s;
+    for (int round = 0; round < 2; ++round) {
+      s += c_.one_of({"g1: 1e308\n", "g1: -2.5\n", "g1: nan\n", "g2: inf\n", "g1: \"abc\"\n", "g1: [1 2]\n",
+                      "g1: o\n", "g1: #\"a\"\n", "g2: 0.1\n", "g2: \"s\"\n", "g2: []\n", "g2: o\n", "g2: 2147483647\n",
+                      "o/k: 2.5\n", "o/k: \"s\"\n", "o: make object! [k: 1e308 m: func [x] [x * k]]\n",
+                      "o: make object! [k: [] m: func [x] [k]]\n", "o: 5\n"});
+      for (int k = 0; k < 3; ++k) s += show(any(), small);
+    }
+    return s;
+  }
+
+  // A call from the harness; one of a function with a refinement may be through a path that sets it,
+  // which the interpreter's general call runs (its callees may take the road).
   template <size_t N>
   std::string show(const Fn& f, const char* const (&values)[N], const char* first = nullptr) {
-    std::string call = f.name;
+    bool path = wide_ && f.refinement && c_.percent(40);
+    std::string call = path ? f.name + "/ref" : f.name;
     for (int k = 0; k < f.arity; ++k) call += std::string(" ") + (k == 0 && first ? first : c_.one_of(values));
+    if (path) call += std::string(" ") + c_.one_of(values);
     return "show [" + call + "]\n";
   }
 
@@ -217,6 +301,7 @@ class Generator {
   }
 
   std::string leaf() {
+    if (wide_ && c_.percent(25)) return wide_leaf();
     uint32_t r = c_.below(10);
     if (r < 5) return c_.one_in(locals_);
     if (r < 8) return c_.one_of({"0", "1", "2", "3", "-1", "7", "100", "2147483647", "-2147483648", "65536"});
@@ -230,6 +315,7 @@ class Generator {
   bool can_call() const { return callable_ > 0 || self_; }
 
   std::string expr(int d) {
+    if (wide_ && d > 0 && c_.percent(20)) return wide_expr(d);
     uint32_t r = c_.below(100);
     if (d <= 0 || r < 30) return leaf();
     if (r < 50) return cat({expr(d - 1), " ", op(), " ", single(d - 1)});
@@ -250,6 +336,7 @@ class Generator {
 
   // An operator's right operand.
   std::string single(int d) {
+    if (wide_ && c_.percent(15)) return wide_leaf();
     uint32_t r = c_.below(100);
     if (r < 55) return c_.below(3) ? c_.one_in(locals_) : c_.one_of({"1", "2", "-3", "g1"});
     if (r < 70) return cat({"(", expr(d), ")"});
@@ -270,11 +357,13 @@ class Generator {
   // The branch that goes down: mostly a recursive call somewhere in it.
   std::string descent() {
     if (!c_.percent(75)) return body(3);
-    uint32_t r = c_.below(4);
+    uint32_t r = c_.below(wide_ ? 6 : 4);
     std::string down = call(2, true);
     if (r == 0) return down;
     if (r == 1) return cat({expr(2), " ", op(), " ", down});
     if (r == 2) return cat({"(", down, ") ", op(), " ", single(2)});
+    if (r == 4) return cat({prefix(), " ", down, " ", expr(2)});
+    if (r == 5) return cat({prefix(), " ", expr(2), " ", down});
     return cat({expr(2), " ", down});
   }
 
@@ -295,21 +384,67 @@ class Generator {
     }
     const Fn& f = *self_;
     self_ = nullptr;
-    std::string s = f.name + " " + c_.one_of({"a - 1", "(a - 1)", "a + -1"});
+    std::string down = wide_ ? c_.one_of({"a - 1", "(a - 1)", "a + -1", "subtract a 1", "add a -1", "add -1 a",
+                                          "a - 1.0"})
+                             : c_.one_of({"a - 1", "(a - 1)", "a + -1"});
+    std::string s = f.name + " " + down;
     for (int k = 1; k < f.arity; ++k) s += " " + argument(d);
     return s;
   }
   std::string call_of(const Fn& f, int d) {
-    std::string s = f.name;
+    // where the body may leave the road, the refinement is set through a path
+    bool path = paths_ && f.refinement && c_.percent(30);
+    std::string s = path ? f.name + "/ref" : f.name;
     if (f.arity > 0)
       s += c_.percent(50) ? cat({" ", c_.one_of({"0", "1", "2", "3"})}) : cat({" (", expr(d - 1), ") % 3"});
     for (int k = 1; k < f.arity; ++k) s += " " + argument(d);
+    if (path) s += " " + argument(d);
     return s;
   }
   std::string argument(int d) { return c_.percent(10) ? "return " + expr(d - 1) : expr(d - 1); }
+
+  // The values of other kinds a wide body holds: floats at the ends of their range, text,
+  // characters, blocks, the object and its field.
+  std::string wide_leaf() {
+    if (c_.percent(40))
+      return c_.one_of({"0.5", "-2.5", "1.0", "0.0", "-0.0", "1e308", "-1e308", "1.7976931348623157e308", "1e-308",
+                        "4.9e-324", "2147483648.0", "inf", "nan"});
+    if (paths_ && c_.percent(30)) return c_.one_of({"o/k", "'w"});
+    return c_.one_of({"\"s\"", "\"abc\"", "\"\"", "#\"a\"", "#\"z\"", "[1 2]", "[]", "o", "50%", "$2"});
+  }
+  std::string prefix() {
+    return c_.one_of({"add", "subtract", "multiply", "remainder", "equal?", "not-equal?", "strict-equal?", "lesser?",
+                      "greater?", "lesser-or-equal?", "greater-or-equal?"});
+  }
+  // The natives called by name on nested arguments, text compared, integers overflowing into
+  // floats; and in some bodies, paths into the object, `case`, `any` and `all`.
+  std::string wide_expr(int d) {
+    switch (c_.below(paths_ ? 10 : 6)) {
+      case 0: case 1: return cat({prefix(), " ", expr(d - 1), " ", expr(d - 1)});
+      case 2: {
+        std::string left = c_.one_of({"\"abc\"", "\"s\"", "#\"a\"", "g1"});
+        std::string comparison = c_.one_of({"=", "<", "<>", ">=", "=="});
+        std::string right = c_.percent(50) ? c_.one_in(locals_) : c_.one_of({"\"abd\"", "\"S\"", "#\"b\"", "\"\""});
+        return cat({left, " ", comparison, " ", right});
+      }
+      case 3: return cat({c_.one_of({"2147483647", "-2147483648", "65536 * 65536", "1e308"}), " ", op(), " ",
+                          single(d - 1)});
+      case 4: return cat({wide_leaf(), " ", op(), " ", single(d - 1)});
+      case 5: return cat({expr(d - 1), " ", op(), " ", wide_leaf()});
+      case 6: {
+        std::string s = cat({"case [", expr(d - 1), " [", body(d - 1), "]"});
+        if (c_.percent(50)) s += cat({" ", expr(d - 1), " [", body(d - 1), "]"});
+        return s + (c_.percent(50) ? cat({" true [", body(d - 1), "]]"}) : "]");
+      }
+      case 7: return cat({c_.one_of({"any", "all"}), " [", body(d - 1), "]"});
+      case 8: return cat({"o/m ", expr(d - 1)});
+      default: return c_.percent(20) ? cat({"o/k: ", expr(d - 1)}) : "o/k";
+    }
+  }
 };
 
-inline std::string program(Choices& c) { return Generator(c).program(); }
+// A narrow program, or a wide one.
+inline std::string program(Choices& c, bool wide = false) { return Generator(c, wide).program(); }
 
 // Runs the program with the road on or off; answers the transcript it made, or what stopped it.
 // Runs where the program's stack is large enough for the frame limit to trip first.

@@ -2,6 +2,7 @@
 // and the shapes that once answered otherwise, give the same transcript with the road and without.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "eval/pure_form.hpp"
@@ -39,24 +40,42 @@ std::vector<Answers> compare(const std::vector<std::string>& texts) {
   return all;
 }
 
-TEST_F(PureRoad, RandomProgramsAnswerAsTheInterpreter) {
+// The programs of the seeds 1 to `count`, narrow or wide; VYN_PURE_ROAD_SEEDS asks for more (or
+// fewer) when exploring by hand.
+std::vector<std::string> programs(uint64_t count, bool wide) {
+  if (const char* n = std::getenv("VYN_PURE_ROAD_SEEDS")) count = std::strtoull(n, nullptr, 10);
   std::vector<std::string> texts;
-  for (uint64_t seed = 1; seed <= 50; ++seed) {
+  for (uint64_t seed = 1; seed <= count; ++seed) {
     pure_programs::Choices choices(seed);
-    texts.push_back(pure_programs::program(choices));
+    texts.push_back(pure_programs::program(choices, wide));
   }
+  return texts;
+}
+
+// The seeded programs' transcripts match; answers the calls the road took.
+uint64_t expect_same(const std::vector<std::string>& texts) {
   uint64_t taken = 0;
   for (const Answers& a : compare(texts)) {
     EXPECT_EQ(a.road, a.interpreter) << a.text;
     EXPECT_EQ(a.runs_off, 0u);
     taken += a.runs_on;
   }
-  EXPECT_GT(taken, 1000u);  // the road was taken, not declined everywhere
+  return taken;
+}
+
+TEST_F(PureRoad, RandomProgramsAnswerAsTheInterpreter) {
+  EXPECT_GT(expect_same(programs(50, false)), 1000u);  // the road was taken, not declined everywhere
+}
+
+// Floats, text, blocks and objects passed along, natives called by name, typed arguments and
+// refinements, paths into an object, case, any and all.
+TEST_F(PureRoad, WideProgramsAnswerAsTheInterpreter) {
+  EXPECT_GT(expect_same(programs(50, true)), 500u);
 }
 
 // The shapes that once answered otherwise: a return met inside an operator's right operand or a
-// call's argument gives the function's result; an operator whose left operand is no integer
-// raises before its right operand returns or calls.
+// call's argument gives the function's result; an operator, or a native called by name, whose
+// first operand it does not take raises before its second one returns or calls.
 TEST_F(PureRoad, ReturnsInsideOperandsAndArguments) {
   const char* calls = "show [f 3] show [f 0] show [f -2147483648] show [f none] show [f true]\n";
   std::vector<std::string> texts;
@@ -75,6 +94,8 @@ TEST_F(PureRoad, ReturnsInsideOperandsAndArguments) {
            "r: func [a] [return a + 1] f: func [a] [none + r a]",
            "r: func [a] [either a <= 0 [return 1] [r a - 1]] f: func [a] [false = r a]",
            "r: func [a] [return a] f: func [a] [(either a > 0 [true] [a]) - r a]",
+           "f: func [a] [subtract a return a]",
+           "g: func [a] [a] f: func [a] [multiply a g (return a)]",
        }) {
     texts.push_back(pure_programs::harness(std::string(defs) + "\n", calls));
   }
@@ -84,6 +105,28 @@ TEST_F(PureRoad, ReturnsInsideOperandsAndArguments) {
     taken += a.runs_on;
   }
   EXPECT_GT(taken, texts.size());
+}
+
+// The stack limits met down the clauses of case, any and all: a run that could reach one gives up,
+// so the interpreter trips it at the depth it always does, whichever clause the recursion is in.
+TEST_F(PureRoad, StackLimitsThroughCaseAnyAndAll) {
+  std::string calls = "show [f 1] show [f 1]\n";
+  const int32_t cap = stack::frame_capacity;
+  // shallow, then around where the interpreter's steps for these bodies meet the limits
+  calls += "show [f " + std::to_string(cap / 8) + "]\n";
+  for (int32_t depth = cap / 6; depth <= cap / 5; depth += cap / 120)
+    calls += "show [f " + std::to_string(depth) + "]\n";
+  std::vector<std::string> texts;
+  for (const char* defs : {
+           "f: func [a] [case [a <= 0 [0] true [f a - 1]]]",
+           "f: func [a] [case [a > 0 [f a - 1] true [0]]]",
+           "f: func [a] [case [a > 0 [1 + f a - 1]]]",
+           "f: func [a] [any [all [a <= 0 0] f a - 1]]",
+           "f: func [a] [all [a > 0 f a - 1]]",
+       }) {
+    texts.push_back(pure_programs::harness(std::string(defs) + "\n", calls));
+  }
+  for (const Answers& a : compare(texts)) EXPECT_EQ(a.road, a.interpreter) << a.text;
 }
 
 }  // namespace
