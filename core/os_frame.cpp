@@ -67,8 +67,10 @@ void* virtual_alloc(size_t size, bool huge, bool reuse) {
   return framed(words, rounded);
 }
 
-// A length of whole 2 MB pages is placed on a 2 MB boundary by the system already, so mostly only
-// the tail is cut off; the head is cut where it is not.
+// The frame ends on a 2 MB boundary, so that its size word and the caller's header take the small
+// page before its last 2 MB: writing them brings in 4 KB, and the huge page comes only when the
+// frame's data reaches it. The system places a length of whole 2 MB pages on such a boundary
+// already, so mostly only the far end of the mapping is cut off.
 void* virtual_alloc_huge_aligned(size_t size) {
   size_t rounded = frame_bytes(size);
   if (!within_limit(rounded)) fire(Err::internal_no_memory);
@@ -76,9 +78,10 @@ void* virtual_alloc_huge_aligned(size_t size) {
   void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) fire(Err::internal_no_memory);
   auto at = reinterpret_cast<uintptr_t>(p);
-  uintptr_t start = round_to(at, huge_page);
+  uintptr_t end = round_to(at + rounded, huge_page);
+  uintptr_t start = end - rounded;
   if (start > at) munmap(p, start - at);
-  if (at + span > start + rounded) munmap(reinterpret_cast<void*>(start + rounded), at + span - start - rounded);
+  if (at + span > end) munmap(reinterpret_cast<void*>(end), at + span - end);
   madvise(reinterpret_cast<void*>(start), rounded, MADV_HUGEPAGE);
   total += rounded;
   return framed(reinterpret_cast<uint64_t*>(start), rounded);

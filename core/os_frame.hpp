@@ -19,9 +19,10 @@ constexpr size_t round_to(size_t x, size_t n) { return (x + n - 1) & ~(n - 1); }
 // unless the spare is larger; the other of the two is released. The spare counts in os_total and
 // is released whenever the cap would refuse a request, or by release_spare.
 void* virtual_alloc(size_t size, bool huge = false, bool reuse = false);
-// A frame as virtual_alloc makes it, starting on a 2 MB boundary and asking for 2 MB pages, so that
-// its first 2 MB come in one fault when first touched (a series frame, filled from its start).
-// Where the system has no such page to give, the frame's pages come as they are touched.
+// A frame as virtual_alloc makes it, ending on a 2 MB boundary and asking for 2 MB pages, so that
+// its last 2 MB come in one fault when first touched (a series frame, filled from its start), and
+// writing its size word and a header in its first page touches that page only. Where the system has
+// no such page to give, the frame's pages come as they are touched.
 void* virtual_alloc_huge_aligned(size_t size);
 void virtual_free(void* address, bool keep = false);
 // A frame of size bytes (the first 8 taken by its size word) whose pages come from the program's

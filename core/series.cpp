@@ -126,14 +126,16 @@ SeriesFrame* new_series_frame() {
   uint32_t size = mem.next_frame_size;
   if (size < big_threshold) mem.next_frame_size = size * 2;
   // A frame of 2 MB is filled from its start as it is carved: on a 2 MB page it costs one fault
-  // rather than 512, or than mapping its pages at once. Start-up's first frame, of 1 MB, fits no
-  // such page: start-up writes a small part of it, and a short script no more.
+  // rather than 512, or than mapping its pages at once, and nothing past its header page is
+  // resident until carving reaches it (a frame added for room may wait through a collection or
+  // two). Start-up's first frame, of 1 MB, fits no such page: start-up writes a small part of it,
+  // and a short script no more.
   bool whole = size >= big_threshold;
   size_t bytes = size + sizeof(SeriesFrame);
   auto* f = static_cast<SeriesFrame*>(whole ? virtual_alloc_huge_aligned(bytes) : virtual_alloc(bytes));
   f->end = f->heap() + size;
   f->bump = f->heap();
-  f->touched = whole ? f->end : f->bump;
+  f->touched = f->bump;
   insert_sorted(f);
   if (!mem.series_current) mem.series_current = f;
   return f;

@@ -52,7 +52,10 @@ inline constexpr int32_t offset_middle = -1;
 // The least room a collection leaves, however small the live set: every collection marks the base
 // library again, and with half of a few megabytes as the room a loop making a temporary text each
 // pass (the bench task words-parse) collected 49 times over its 20 MB input; with this floor 15.
-inline constexpr size_t room_floor = size_t{8} << 20;
+// The room is filled before each collection, so it is most of a small program's peak: with 8 MB
+// strfun peaked at twice python3's; with 6 MB words-parse's loop collects 15 times where it
+// collected 12, for 0.2% more instructions.
+inline constexpr size_t room_floor = size_t{6} << 20;
 
 struct SeriesFrame {
   SeriesFrame* next;

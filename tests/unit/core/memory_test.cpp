@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include <sys/mman.h>
 
 #include "core/alloc_limit.hpp"
 #include "core/gc.hpp"
@@ -86,6 +89,28 @@ TEST_F(Memory, FramesAreOneMegabyteThenTwo) {
   }
   EXPECT_LE(one, 1);
   EXPECT_EQ(alloc::memory().next_frame_size, 0x200000u);
+}
+
+// A frame added for room must cost nothing until carving reaches it; its data lies on whole 2 MB
+// pages, so the first carve past the header page still brings it in with one fault.
+TEST_F(Memory, AFreshTwoMegabyteFrameHoldsOnlyItsHeaderPage) {
+  alloc::memory().next_frame_size = alloc::big_threshold;
+  alloc::SeriesFrame* f = alloc::new_series_frame();
+  auto resident = [&] {
+    auto start = reinterpret_cast<uintptr_t>(f) & ~(alloc::page_size - 1);
+    size_t pages = (reinterpret_cast<uintptr_t>(f->end) - start + alloc::page_size - 1) / alloc::page_size;
+    std::vector<unsigned char> in(pages);
+    EXPECT_EQ(mincore(reinterpret_cast<void*>(start), pages * alloc::page_size, in.data()), 0);
+    size_t n = 0;
+    for (unsigned char c : in) n += c & 1;
+    return n;
+  };
+  EXPECT_EQ(resident(), 1u);
+  EXPECT_EQ(f->touched, f->bump);
+  uint8_t* start = reinterpret_cast<uint8_t*>(f) - sizeof(uint64_t);  // the frame's size word
+  uint64_t rounded;
+  std::memcpy(&rounded, start, sizeof rounded);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(start + rounded) % alloc::big_threshold, 0u);
 }
 
 TEST_F(Memory, ExpandDoublesAndAbandonsOldBuffer) {
