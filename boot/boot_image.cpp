@@ -41,9 +41,12 @@ std::vector<Cell>& values_at_start() {
 int32_t literal_base = -1;
 
 // Values that start-up makes the same way before the image is decoded: left out when unchanged.
+// Functions too (mod, modulo): a copy decoded over them would leave the operators made from them
+// holding another function than their word.
 bool made_before(const Cell& v) {
   switch (v.type()) {
-    case Type::native: case Type::action: case Type::op: case Type::routine: case Type::datatype:
+    case Type::native: case Type::action: case Type::op: case Type::routine: case Type::function:
+    case Type::datatype:
     case Type::typeset: case Type::unset: case Type::none_: case Type::logic: case Type::integer:
     case Type::tuple: case Type::char_: case Type::float_: case Type::handle:
       return true;

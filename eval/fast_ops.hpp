@@ -8,13 +8,19 @@
 #include "core/compare_ops.hpp"
 #include "values/action_sigs.hpp"
 #include "values/callables/callable.hpp"
+#include "values/callables/function.hpp"
 
 namespace vyn::interp {
 
 // Operators whose integer work is done here, without a call: the actions add, subtract, multiply
-// and remainder, and the comparison natives. Any other operand falls back to the call.
-enum class Fast { none, add, subtract, multiply, remainder, equal, not_equal, strict_equal, lesser,
+// and remainder, modulo (the function with modulo's C++ body, which `//` is made from), and the
+// comparison natives. Any other operand falls back to the call.
+enum class Fast { none, add, subtract, multiply, remainder, modulo, equal, not_equal, strict_equal, lesser,
                   greater, lesser_or_equal, greater_or_equal };
+
+// The entry of modulo's C++ body (function::register_body), set when the library's bodies are
+// registered; 0 before.
+inline int32_t modulo_entry = 0;
 
 // The fast kind of each action, by its index: one load rather than a chain of compares.
 inline constexpr auto action_fast = [] {
@@ -32,6 +38,10 @@ inline Fast fast_kind_of(Type t, const Cell& callable) {
   if (t == Type::action) return index < action_fast.size() ? action_fast[index] : Fast::none;
   if (t == Type::native && index - 25 <= 6)  // equal? .. greater-or-equal?
     return static_cast<Fast>(static_cast<int>(Fast::equal) + static_cast<int>(index) - 25);
+  if (t == Type::function && modulo_entry) {  // an op!'s companion is its function's
+    const Cell& entry = function::companion(callable)[function::Companion::entry];
+    if (entry.is(Type::integer) && entry.int_value() == modulo_entry) return Fast::modulo;
+  }
   return Fast::none;
 }
 inline Fast fast_kind(const Cell& op) { return fast_kind_of(op::underlying(op), op); }
@@ -63,6 +73,16 @@ inline bool integer_arith(Fast kind, int32_t x, int32_t y, int32_t* out) {
       if (y == 0 || (x == INT32_MIN && y == -1)) return false;
       *out = x % y;
       return true;
+    // modulo's steps all stay exact on integers: r: mod x |y| is the remainder taken non-negative,
+    // and r + y = y or x - r = x only when it is 0. What raises there (absolute of the smallest
+    // integer, % by 0) takes the call, which runs the language body.
+    case Fast::modulo: {
+      if (y == 0 || y == INT32_MIN || x == INT32_MIN) return false;
+      int32_t size = y < 0 ? -y : y;
+      int32_t r = x % size;
+      *out = r < 0 ? r + size : r;
+      return true;
+    }
     default: return false;
   }
 }

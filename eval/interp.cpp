@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/gc.hpp"
+#include "eval/compiled_infix.hpp"
 #include "eval/fast_ops.hpp"
 #include "values/frames.hpp"
 #include "eval/interp_internal.hpp"
@@ -168,9 +169,13 @@ namespace {
                               bool push, Cell* start) {
   Fast kind = fast_kind(op);
   op = op::callee(op);
-  if (kind == Fast::none || !start->is(Type::integer) || position >= end || trace::active) {
+  // modulo's right operand is evaluated inside its frame, as its call does: an error raised there
+  // names `//`
+  if (kind == Fast::none || kind == Fast::modulo || !start->is(Type::integer) || position >= end ||
+      trace::active) {
     stack::set_top(start + 1);
     if (!trace::active && plain_infix(op)) return infix_native_call(op, name, code, position, end, push, start);
+    if (!trace::active && compiled_infix(op)) return infix_compiled_call(op, name, code, position, end, push, start);
     return eval_code(op, code, position, end, push, CallSite{name, make_none(), 0, make_none(), infix_site});
   }
   stack::set_top(start + 1);

@@ -8,6 +8,7 @@
 
 #include "eval/fast_ops.hpp"
 #include "values/frames.hpp"
+#include "values/numbers/number.hpp"
 #include "eval/front_ends.hpp"
 #include "eval/interp.hpp"
 #include "eval/native_table.hpp"
@@ -231,8 +232,8 @@ Flow native_body(Cell* args, NodeId) {
   return natives::entry(static_cast<int>(N))(Call{args, Radians ? radians_on : no_refinements, false});
 }
 
-// ---- mod and modulo (and the // operator, made from modulo): integers small enough that no step of
-// their bodies leaves 32 bits; anything else takes the language body
+// ---- mod and modulo (and the // operator, made from modulo): the values whose steps in their bodies
+// are known exactly; anything else takes the language body
 
 constexpr int32_t small_limit = 1 << 29;
 
@@ -258,13 +259,33 @@ Flow mod_body(Cell* args, NodeId) {
   return Flow::normal;
 }
 
+// modulo with a float! operand (the other an integer! or a float!): the bodies' steps on doubles,
+// as the number tower and the tolerant = work them; the result is a float!, or the integer 0.
+bool float_modulo(const Cell& a, const Cell& b, Cell* out) {
+  for (const Cell* c : {&a, &b}) {
+    if (c->is(Type::integer) ? c->int_value() == INT32_MIN : !c->is(Type::float_)) return false;
+  }
+  double x = interp::number_of(a), y = interp::number_of(b);
+  double size = float_::abs(y);  // mod a |b|:
+  double r = float_::do_math_op(x, size, Arith::remainder);
+  if (r < 0) r += size;
+  double ax = float_::abs(x);
+  if (float_::almost_equal_q(ax + r, ax + size) && r + r - size > 0) r -= size;
+  bool negligible = float_::almost_equal_q(x - r, x) || float_::almost_equal_q(r + y, y);
+  *out = negligible ? make_integer(0) : make_float(r);
+  return true;
+}
+
 // r: mod a |b|; 0 when a - r = a or r + b = b
 Flow modulo_body(Cell* args, NodeId) {
-  if (!small_pair(args)) return language_body();
-  int32_t a = args[0].int_value(), b = args[1].int_value();
-  int32_t r = mod_of(a, b < 0 ? -b : b);
-  args[0] = make_integer(a - r == a || r + b == b ? 0 : r);
-  return Flow::normal;
+  if (args[0].is(Type::integer) && args[1].is(Type::integer)) {
+    int32_t r;
+    if (!interp::integer_arith(interp::Fast::modulo, args[0].int_value(), args[1].int_value(), &r))
+      return language_body();
+    args[0] = make_integer(r);
+    return Flow::normal;
+  }
+  return float_modulo(args[0], args[1], args) ? Flow::normal : language_body();
 }
 
 // ---- rejoin: the block reduced, its first value copied (a series) or formed, the rest appended
@@ -405,7 +426,9 @@ void register_compiled_bodies() {
   series_types = *word::value_cell(predefined::word(predefined::W::series_type));
   to_symbol = word::symbol(predefined::word(predefined::W::to));
   make_symbol = word::symbol(predefined::word(predefined::W::make));
-  (void)compiled_entries();
+  const auto& entries = compiled_entries();
+  for (size_t i = 0; i < compiled_count; ++i)
+    if (compiled[i].body == modulo_body) interp::modulo_entry = entries[i];
 }
 
 void bind_compiled_bodies() {
