@@ -139,8 +139,15 @@ class Compiler {
       if (own(w)) break;  // an argument or local holds a plain value: a new expression
       const Cell* v = value_of(w);
       if (!v || !v->is(Type::op)) break;
-      if (fast_kind(*v) == Fast::none) return false;
-      Node n{Kind::infix};
+      Kind kind = Kind::infix;
+      if (fast_kind(*v) == Fast::none) {
+        // an operator made from a native or action that only reads its arguments: called
+        Cell callee = op::callee(*v);
+        if (!(callee.is(Type::native) || callee.is(Type::action)) || (effects_of(callee) & ~effect::through_arguments))
+          return false;
+        kind = Kind::infix_native;
+      }
+      Node n{kind};
       n.cell = w;
       ++position;
       int32_t right;
@@ -220,7 +227,7 @@ class Compiler {
       if (index == static_cast<int>(natives::Native::any_) || index == static_cast<int>(natives::Native::all_) ||
           index == static_cast<int>(natives::Native::case_))
         return block_native(w, index, code, position, end, out);
-      if (effects_of(*v) == effect::none) return native_call(w, *v, code, position, end, out);
+      if (!(effects_of(*v) & ~effect::through_arguments)) return native_call(w, *v, code, position, end, out);
     }
     return false;
   }
@@ -457,6 +464,11 @@ Cost cost(const Form& f, int32_t node) {
     }
     // the left operand pushed, the right one above it; a right operand that is a number or a word
     // is taken in place (the integer step)
+    // the operator's frame, its operands and what the native pushes of its own
+    case Kind::infix_native: {
+      Cost left = cost(f, f.kids[n.first]);
+      return most(plus(left, 0, 1), plus(most(cost(f, f.kids[n.first + 1]), {native_frames, native_cells}), 1, 2));
+    }
     case Kind::infix: {
       Cost left = cost(f, f.kids[n.first]);
       const Node& r = f.nodes[f.kids[n.first + 1]];
@@ -473,7 +485,15 @@ Cost cost(const Form& f, int32_t node) {
     // the callable's cell, the frame and the block, the block held, the expressions above; case
     // keeps its last branch's value too, and runs a branch in a frame of its own
     case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);
-    case Kind::case_: return plus(children_cost(f, n, 0, n.count), 2, 6);
+    // case may leave a condition's cells behind as it goes on to the next: every clause counted
+    case Kind::case_: {
+      Cost c{2, 6};
+      for (int32_t i = 0; i < n.count; ++i) {
+        Cost k = cost(f, f.kids[n.first + i]);
+        c = {c.frames + k.frames, c.cells + k.cells};
+      }
+      return c;
+    }
   }
   return {};
 }

@@ -42,6 +42,8 @@ enum class Kind : uint8_t {
   path_value, // cell: a path of words through objects, from a word of another context
   path_call,  // cell: such a path to a function; first, count: the argument expressions
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
+  infix_native,  // the same, for an operator made from a native or action that only reads its
+                 //   arguments: the native is called
   branch,     // cell: the native's word; branches; kids[first]: condition, then one or two blocks
   block,      // first, count: the expressions of a branch's block
   native_call,  // cell: the word holding a native, action or routine whose catalog row says it
@@ -133,6 +135,7 @@ struct Node {
   // the same value with no collection since passes the same checks.
   mutable Cell seen{};
   mutable uint32_t seen_cycles = 0;
+  mutable effect::Flags effects = 0;     // a native's, from its catalog row
   mutable Cell target{};                 // the value a path reached in the run numbered `checked`
   mutable const Form* callee = nullptr;  // a call's function's form
   mutable Fast fast = Fast::none;        // an operator's integer work

@@ -14,6 +14,8 @@
 #include "eval/pure_form.hpp"
 #include "eval/call_steps.hpp"
 #include "eval/routine_call.hpp"
+#include "values/action_effects.hpp"
+#include "values/callables/routine.hpp"
 #include "eval/trace.hpp"
 #include "platform/signals.hpp"
 #include "values/callables/arg_list.hpp"
@@ -70,10 +72,17 @@ bool check_infix(const Node& n) {
   return n.fast != Fast::none && saw(n, *op);
 }
 
+// Whether the run under way gave up at a call whose function has no pure form: the interpreter
+// then runs the call, and its callees may take the road (none of their runs was thrown away).
+bool callee_off = false;
+
 // A call's checks of the function it reaches: its form, argument types and slots.
 bool check_function(const Node& n, const Cell& fn) {
   const Form* callee = form_of(fn);
-  if (!callee || !callee->pure) return false;
+  if (!callee || !callee->pure) {
+    callee_off = true;
+    return false;
+  }
   if (callee == n.callee && seen_again(n, fn)) return true;
   Layout l;
   if (!layout_of(fn, l) || l.arguments != n.count || callee->slots != l.slots) return false;
@@ -134,13 +143,31 @@ bool check_block_native(const Node& n) {
   return e && typeset::has(e[0], Type::block) && saw(n, *v);
 }
 
+// Values that refer to no series: a native whose row says it writes only what its arguments refer
+// to, or walks them deep, does neither on these.
+constexpr uint64_t immediate_types =
+    type_bit(Type::none_) | type_bit(Type::logic) | type_bit(Type::integer) | type_bit(Type::char_) |
+    type_bit(Type::float_) | type_bit(Type::percent) | type_bit(Type::time) | type_bit(Type::pair) |
+    type_bit(Type::point2D) | type_bit(Type::point3D) | type_bit(Type::datatype);
+
+// Whether the native may be called on these arguments: they are no port (whose actor is code), and
+// refer to no series when its row's flags need that.
+bool callable_on(const Node& n, const Cell* args, int32_t count) {
+  if (count > 0 && args[0].is(Type::port)) return false;
+  if (n.effects & effect::through_arguments)
+    for (int32_t i = 0; i < count; ++i)
+      if (!in(immediate_types, args[i].type())) return false;
+  return true;
+}
+
 bool check_native(const Node& n) {
   const Cell* v = resolved_value(n.cell);
   if (!v || !(v->is(Type::native) || v->is(Type::action) || v->is(Type::routine))) return false;
   if (seen_again(n, *v)) return true;
   uint32_t summary;
   const Cell* e = entries(*v, n.count, &summary);
-  if (!e || effects_of(*v) != effect::none) return false;
+  n.effects = effects_of(*v);
+  if (!e || (n.effects & ~effect::through_arguments)) return false;
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
   return saw(n, *v);
 }
@@ -363,26 +390,28 @@ Step path_call(const Node& n, Run& r, Cell& out) {
 // A native or action an operator is made from, called by its name.
 Step prefix_op(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_prefix_op(n)) return Step::given_up;
+  // each argument checked as soon as it is made, as the call checks it, before the next runs
   Cell left, right;
   Step s = step_into(*n.kid[0], r, left, out);
   if (s != Step::normal) return s;
+  if (!takes(n.types[0], left)) return Step::given_up;
   s = step_into(*n.kid[1], r, right, out);
   if (s != Step::normal) return s;
-  if (!takes(n.types[0], left) || !takes(n.types[1], right)) return Step::given_up;
+  if (!takes(n.types[1], right)) return Step::given_up;
   return operate(n.fast, left, right, out);
 }
 
 // The native's frame and arguments pushed where the stack's top is now, as the plain call pushes
 // them, and its work run under the guard: an error raised or a collection due inside it gives the
 // run up. Only its result is kept; the frame goes at once.
-[[gnu::noinline]] Step invoke(const Node& n, const Cell* args, Cell& out) {
+[[gnu::noinline]] Step invoke(const Node& n, const Cell& callee, const Cell* args, int32_t count, Cell& out) {
   Cell* top = stack::top();
   Cell* arguments = stack::arguments();
   stack::CallFrame* frames = stack::frames_top();
-  Cell callable = n.seen;
+  Cell callable = callee;
   stack::push(callable);
   stack::mark_interp_native(&n.cell);
-  for (int32_t i = 0; i < n.count; ++i) stack::push(args[i]);
+  for (int32_t i = 0; i < count; ++i) stack::push(args[i]);
   bool guarded = run_guard::on;
   run_guard::on = true;
   Flow f;
@@ -408,9 +437,37 @@ Step native_call(const Node& n, Run& r, Cell& out) {
     if (s != Step::normal) return s;
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
-  // an action on a port runs its actor
-  if ((n.count > 0 && args[0].is(Type::port)) || signals::pending()) return Step::given_up;
-  return invoke(n, args, out);
+  if (!callable_on(n, args, n.count) || signals::pending()) return Step::given_up;
+  return invoke(n, n.seen, args, n.count, out);
+}
+
+bool check_infix_native(const Node& n) {
+  const Cell* op = resolved_value(n.cell);
+  if (!op || !op->is(Type::op)) return false;
+  if (seen_again(n, *op)) return true;
+  Cell callee = op::callee(*op);
+  n.effects = effects_of(callee);
+  if (!(callee.is(Type::native) || callee.is(Type::action)) || (n.effects & ~effect::through_arguments)) return false;
+  uint32_t summary;
+  const Cell* e = evaluated_entries(callee, &summary);
+  if (!e || argument_count(summary) < 2) return false;
+  n.types[0] = types_taken(e[0]);
+  n.types[1] = types_taken(e[1]);
+  n.target = callee;
+  return saw(n, *op);
+}
+
+// An operator made from a native that only reads its arguments: its two operands, then the call.
+Step infix_native(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_infix_native(n)) return Step::given_up;
+  Cell args[2];
+  Step s = step_into(*n.kid[0], r, args[0], out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], args[0])) return Step::given_up;
+  s = step_into(*n.kid[1], r, args[1], out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[1], args[1]) || !callable_on(n, args, 2) || signals::pending()) return Step::given_up;
+  return invoke(n, n.target, args, 2, out);
 }
 
 Step branch(const Node& n, Run& r, Cell& out) {
@@ -491,6 +548,7 @@ Handler handler(const Node& n) {
     case Kind::return_: return return_;
     case Kind::any_all: return any_all;
     case Kind::native_call: return native_call;
+    case Kind::infix_native: return infix_native;
     case Kind::case_: return case_;
   }
   return nullptr;
@@ -548,10 +606,11 @@ Outcome try_call(const Cell& function, const Cell* args, Cell* result) {
         stack::value_capacity - 2 - stack::depth() - f->cells);
   if (r.frames_left < 0 || r.cells_left < 0) return Outcome::declined;
   begin_run();
+  callee_off = false;
   Cell out;
   if (step(*f->body, r, out) == Step::given_up) {
-    if (++f->aborts >= 64 && f->runs == 0) forget(function);
-    return Outcome::thrown_away;
+    if (++f->aborts >= (callee_off ? 8 : 64) && f->runs == 0) forget(function);
+    return callee_off ? Outcome::declined : Outcome::thrown_away;
   }
   ++f->runs;
   commit(r);
@@ -624,15 +683,13 @@ Loop::Pass Loop::pass() {
 
 namespace vyn::interp::pure {
 
-// Until every catalog row says it: the few that are known to read only their arguments.
 effect::Flags effects_of(const Cell& callable) {
-  if (callable.is(Type::action)) {
-    switch (static_cast<Action>(native::index(callable))) {
-      case Action::length_q: case Action::pick: return effect::none;
-      default: return effect::runs_code;
-    }
+  switch (callable.type()) {
+    case Type::native: return natives::effects(native::index(callable));
+    case Type::action: return actions::effects(native::index(callable));
+    case Type::routine: return routine::effects_of(callable);
+    default: return effect::runs_code | effect::reads_frames | effect::writes;
   }
-  return effect::runs_code;
 }
 
 }  // namespace vyn::interp::pure

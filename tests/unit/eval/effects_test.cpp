@@ -15,7 +15,7 @@ namespace {
 using natives::Native;
 
 constexpr effect::Flags all_flags =
-    effect::writes | effect::runs_code | effect::reads_frames | effect::deep;
+    effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments;
 
 struct Case {
   const char* word;
@@ -54,8 +54,8 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       // the world outside, read or changed
       {"print", effect::writes}, {"random", effect::writes}, {"now", effect::writes},
       {"get-env", effect::writes}, {"write-stdout", effect::writes},
-      // vector! arithmetic with a number changes the vector
-      {"add", effect::writes},
+      // vector! arithmetic with a number changes the vector, and only it
+      {"add", effect::writes_arguments}, {"divide", effect::writes_arguments},
       // the frames and the tracer
       {"stack-size?", effect::reads_frames}, {"pick-stack", effect::reads_frames},
       {"tracing?", effect::reads_frames}, {"try", effect::reads_frames},
