@@ -1,0 +1,59 @@
+// eval/pure_steps.hpp: what the pure road's steps share (eval/pure_run.cpp, and the calls of
+// natives in eval/pure_natives.cpp): the checks a node makes once a run, and running a child node.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cell.hpp"
+#include "eval/pure_form.hpp"
+#include "values/words/typeset.hpp"
+
+namespace vyn::interp::pure {
+
+// The types of a typeset a run can hold, as bits by type.
+inline uint64_t types_taken(const Cell& typeset) {
+  uint64_t bits = 0;
+  for (int t = 1; t <= type_count; ++t)
+    if (in(plain_types, static_cast<Type>(t)) && typeset::has(typeset, static_cast<Type>(t)))
+      bits |= type_bit(static_cast<Type>(t));
+  return bits;
+}
+inline bool takes(uint64_t types, const Cell& value) { return in(types, value.type()); }
+
+// The callable's cached argument list when it has `count` leading evaluated arguments.
+inline const Cell* entries(const Cell& callable, int32_t count, uint32_t* summary) {
+  const Cell* e = evaluated_entries(callable, summary);
+  return e && argument_count(*summary) == count ? e : nullptr;
+}
+
+// The checks, made once a run for each node that reads a word other than a local.
+inline bool checked(const Node& n) { return n.checked == run_number; }
+
+// Whether the word holds what it held when the node was last checked in full; when not, the
+// node's full check runs and then notes what it saw.
+inline bool seen_again(const Node& n, const Cell& value) {
+  if (n.seen_cycles != run_cycles || !same_cell(value, n.seen)) return false;
+  n.checked = run_number;
+  return true;
+}
+inline bool saw(const Node& n, const Cell& value) {
+  n.seen = value;
+  n.seen_cycles = run_cycles;
+  n.checked = run_number;
+  return true;
+}
+
+[[gnu::always_inline]] inline Step step(const Node& n, Run& r, Cell& out) { return n.run(n, r, out); }
+// A step whose value goes to a cell of the caller's own (an operand, an argument, a condition): a
+// return met there carries its value on in `out`.
+[[gnu::always_inline]] inline Step step_into(const Node& n, Run& r, Cell& into, Cell& out) {
+  Step s = n.run(n, r, into);
+  if (s == Step::returned) [[unlikely]] out = into;
+  return s;
+}
+
+// The steps of natives called from a run (eval/pure_natives.cpp).
+Step native_call(const Node& n, Run& r, Cell& out);
+Step infix_native(const Node& n, Run& r, Cell& out);
+
+}  // namespace vyn::interp::pure
