@@ -235,21 +235,8 @@ class Compiler {
   // A native, action or routine that only reads its arguments, called with every refinement off.
   bool native_call(const Cell& w, const Cell& callable, const Cell& code, int32_t& position, int32_t end,
                    int32_t& out) {
-    uint32_t summary;
-    if (!evaluated_entries(callable, &summary)) {
-      arity(callable);  // notes a list not made yet
-      return false;
-    }
-    int32_t n = argument_count(summary);
-    if (n > most_arguments) return false;
-    std::vector<int32_t> list;
-    if (!arguments(n, code, position, end, list)) return false;
-    Node node{Kind::native_call};
-    node.cell = w;
-    node.count = static_cast<uint16_t>(n);
-    node.first = children(list);
-    out = add(node);
-    return true;
+    int32_t n = arity(callable);
+    return n >= 0 && n <= most_arguments && with_arguments(Kind::native_call, w, n, code, position, end, out);
   }
 
   // Whether an operator follows at position: it would take the value before as its left operand.
@@ -326,28 +313,12 @@ class Compiler {
     }
     if (!v->is(Type::function)) return false;
     int32_t count = arity(*v);
-    if (count < 0 || count > most_arguments) return false;
-    std::vector<int32_t> list;
-    if (!arguments(count, code, position, end, list)) return false;
-    Node n{Kind::path_call};
-    n.cell = p;
-    n.count = static_cast<uint16_t>(count);
-    n.first = children(list);
-    out = add(n);
-    return true;
+    return count >= 0 && count <= most_arguments && with_arguments(Kind::path_call, p, count, code, position, end, out);
   }
 
   // A call of a native or action an operator is made from, on its two evaluated arguments.
   bool prefix_op(const Cell& w, const Cell& callable, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
-    if (arity(callable) != 2) return false;
-    std::vector<int32_t> list;
-    if (!arguments(2, code, position, end, list)) return false;
-    Node node{Kind::prefix_op};
-    node.cell = w;
-    node.count = 2;
-    node.first = children(list);
-    out = add(node);
-    return true;
+    return arity(callable) == 2 && with_arguments(Kind::prefix_op, w, 2, code, position, end, out);
   }
 
   // The leading evaluated arguments of the callable's cached list, as its summary counts them (a
@@ -371,28 +342,26 @@ class Compiler {
     return true;
   }
 
-  bool call(const Cell& w, const Cell& fn, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
-    int32_t n = arity(fn);
-    if (n < 0 || n > most_arguments) return false;
+  // A node of the kind for a call through cell, its n argument expressions from position on.
+  bool with_arguments(Kind kind, const Cell& cell, int32_t n, const Cell& code, int32_t& position, int32_t end,
+                      int32_t& out) {
     std::vector<int32_t> list;
     if (!arguments(n, code, position, end, list)) return false;
-    Node node{Kind::call};
-    node.cell = w;
+    Node node{kind};
+    node.cell = cell;
     node.count = static_cast<uint16_t>(n);
     node.first = children(list);
     out = add(node);
     return true;
   }
 
+  bool call(const Cell& w, const Cell& fn, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    int32_t n = arity(fn);
+    return n >= 0 && n <= most_arguments && with_arguments(Kind::call, w, n, code, position, end, out);
+  }
+
   bool return_(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
-    if (arity(native) != 1) return false;
-    std::vector<int32_t> list;
-    if (!arguments(1, code, position, end, list)) return false;
-    Node node{Kind::return_};
-    node.cell = w;
-    node.first = children(list);
-    out = add(node);
-    return true;
+    return arity(native) == 1 && with_arguments(Kind::return_, w, 1, code, position, end, out);
   }
 
   // A branch native whose blocks follow its condition as literal blocks with no operator after
