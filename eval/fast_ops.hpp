@@ -12,10 +12,10 @@
 
 namespace vyn::interp {
 
-// Operators whose integer work is done here, without a call: the actions add, subtract, multiply
-// and remainder, modulo (the function with modulo's C++ body, which `//` is made from), and the
+// Operators whose integer work is done here, without a call: the actions add, subtract, multiply,
+// remainder and divide, modulo (the function with modulo's C++ body, which `//` is made from), and the
 // comparison natives. Any other operand falls back to the call.
-enum class Fast { none, add, subtract, multiply, remainder, modulo, equal, not_equal, strict_equal, lesser,
+enum class Fast { none, add, subtract, multiply, remainder, modulo, divide, equal, not_equal, strict_equal, lesser,
                   greater, lesser_or_equal, greater_or_equal };
 
 // The entry of modulo's C++ body (function::register_body), set when the library's bodies are
@@ -29,6 +29,7 @@ inline constexpr auto action_fast = [] {
   a[static_cast<size_t>(Action::subtract)] = Fast::subtract;
   a[static_cast<size_t>(Action::multiply)] = Fast::multiply;
   a[static_cast<size_t>(Action::remainder)] = Fast::remainder;
+  a[static_cast<size_t>(Action::divide)] = Fast::divide;
   return a;
 }();
 
@@ -83,6 +84,11 @@ inline bool integer_arith(Fast kind, int32_t x, int32_t y, int32_t* out) {
       *out = r < 0 ? r + size : r;
       return true;
     }
+    // an integer quotient only when exact: integer_op gives the float of any other
+    case Fast::divide:
+      if (y == 0 || (x == INT32_MIN && y == -1) || x % y != 0) return false;
+      *out = x / y;
+      return true;
     default: return false;
   }
 }
@@ -100,7 +106,12 @@ inline bool integer_op(Fast kind, int32_t x, int32_t y, Cell* out) {
     default: break;
   }
   int32_t r;
-  if (!integer_arith(kind, x, y, &r)) return false;
+  if (!integer_arith(kind, x, y, &r)) {
+    // division of integers that leaves a remainder gives the float of the quotient
+    if (kind != Fast::divide || y == 0 || (x == INT32_MIN && y == -1)) return false;
+    *out = make_float(static_cast<double>(x) / static_cast<double>(y));
+    return true;
+  }
   *out = make_integer(r);
   return true;
 }
@@ -109,13 +120,14 @@ inline double number_of(const Cell& c) {
   return c.is(Type::integer) ? static_cast<double>(c.int_value()) : c.float_value();
 }
 
-// Addition, subtraction and multiplication with a float operand (the other an integer or a float)
-// give the float the actions give; false for every other operator.
+// Addition, subtraction, multiplication and division with a float operand (the other an integer
+// or a float) give the float the actions give; false for every other operator.
 inline bool float_op(Fast kind, double x, double y, Cell* out) {
   switch (kind) {
     case Fast::add: *out = make_float(x + y); return true;
     case Fast::subtract: *out = make_float(x - y); return true;
     case Fast::multiply: *out = make_float(x * y); return true;
+    case Fast::divide: *out = make_float(x / y); return true;  // by zero: an infinity, as divide gives
     default: return false;
   }
 }

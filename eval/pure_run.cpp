@@ -509,6 +509,7 @@ Loop::Pass Loop::pass() {
   if (frames_left_ < 0 || cells_left_ < 0) return Pass::interpreter;
   Run r(nullptr, frames_left_, cells_left_);
   Cell out;
+  callee_off = false;
   bool ends = false;
   const Form* failed = nullptr;
   if (condition_) {
@@ -526,7 +527,8 @@ Loop::Pass Loop::pass() {
     ++failed->aborts;
     ++given_up_;
     fresh_ = true;
-    return Pass::thrown_away;
+    // given up at a function with no form: its calls in the native's pass may take the road
+    return callee_off ? Pass::interpreter : Pass::thrown_away;
   }
   ++body_->runs;
   commit(r);
