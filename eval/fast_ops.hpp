@@ -12,8 +12,8 @@
 
 namespace vyn::interp {
 
-// Operators whose integer work is done here, without a call: the actions add, subtract, multiply,
-// remainder and divide, modulo (the function with modulo's C++ body, which `//` is made from), and the
+// Operators whose integer work is done here, without a call: the actions add, subtract, multiply
+// and remainder, modulo (the function with modulo's C++ body, which `//` is made from), and the
 // comparison natives. Any other operand falls back to the call.
 enum class Fast { none, add, subtract, multiply, remainder, modulo, divide, equal, not_equal, strict_equal, lesser,
                   greater, lesser_or_equal, greater_or_equal };
@@ -29,7 +29,6 @@ inline constexpr auto action_fast = [] {
   a[static_cast<size_t>(Action::subtract)] = Fast::subtract;
   a[static_cast<size_t>(Action::multiply)] = Fast::multiply;
   a[static_cast<size_t>(Action::remainder)] = Fast::remainder;
-  a[static_cast<size_t>(Action::divide)] = Fast::divide;
   return a;
 }();
 
@@ -46,6 +45,12 @@ inline Fast fast_kind_of(Type t, const Cell& callable) {
   return Fast::none;
 }
 inline Fast fast_kind(const Cell& op) { return fast_kind_of(op::underlying(op), op); }
+// Division's operator evaluates its right operand in its own frame, which the interpreter keeps:
+// only the record-free road, which makes both operands first and counts that frame, works it in
+// place (Fast::divide).
+inline bool is_divide(const Cell& callee) {
+  return callee.is(Type::action) && native::index(callee) == static_cast<int>(Action::divide);
+}
 inline Fast callable_fast_kind(const Cell& c) {
   return c.is(Type::native) || c.is(Type::action) ? fast_kind_of(c.type(), c) : Fast::none;
 }

@@ -182,9 +182,8 @@ class Compiler {
           if (word::index(c) >= f_.slots) return false;
           n.index = word::index(c);
         } else {
-          // an object's word tells its owner of the change
-          if (context::kind_of(word::context(c)) == context::Kind::object) return false;
           n.kind = Kind::set_global;
+          n.index = context::kind_of(word::context(c)) == context::Kind::object;
           n.cell = c;
         }
         int32_t value;

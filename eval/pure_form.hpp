@@ -34,7 +34,7 @@ enum class Kind : uint8_t {
   local,      // index: the slot of an argument or local
   global,     // cell: a word of another context, holding a plain value
   set_local,  // index: the slot; kids[first]: the value's expression
-  set_global, // cell: a set-word of another context, not an object's; kids[first]: the value's
+  set_global, // cell: a set-word of another context; index: 1 for an object's; kids[first]: the value's
   paren,      // first, count: its expressions
   call,       // cell: the word holding the function; first, count: the argument expressions
   prefix_op,  // cell: the word holding a native or action an operator is made from; kids: its two
@@ -113,6 +113,7 @@ struct Run {
   int32_t frames_left;
   int32_t cells_left;
   int32_t writes = 0;
+  uint32_t fields = 0;     // the writes of objects' fields, by bit from the first
   Write log[most_writes];  // left unset until written
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
@@ -136,7 +137,10 @@ struct Node {
   mutable Cell seen{};
   mutable uint32_t seen_cycles = 0;
   mutable effect::Flags effects = 0;     // a native's, from its catalog row
-  mutable Cell target{};                 // the value a path reached in the run numbered `checked`
+  mutable Cell target{};                 // the callable a call node reached in the run numbered
+                                         //   `checked`
+  mutable NodeId field_context = 0;      // the object and field a path reached in that run
+  mutable int32_t field_index = 0;
   mutable const Form* callee = nullptr;  // a call's function's form
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's slots after its arguments

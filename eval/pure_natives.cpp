@@ -31,14 +31,20 @@ constexpr uint64_t immediate_types =
     type_bit(Type::none_) | type_bit(Type::logic) | type_bit(Type::integer) | type_bit(Type::char_) |
     type_bit(Type::float_) | type_bit(Type::percent) | type_bit(Type::time) | type_bit(Type::pair) |
     type_bit(Type::point2D) | type_bit(Type::point3D) | type_bit(Type::datatype);
+constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
+                                type_bit(Type::get_word) | type_bit(Type::refinement);
 
 // Whether the native may be called on these arguments: they are no port (whose actor is code), and
-// refer to no series when its row's flags need that.
-bool callable_on(const Node& n, const Cell* args, int32_t count) {
+// refer to no series when its row's flags need that. While the run holds words it set, a word
+// argument may have its value read from its context, which has not been written yet.
+bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
   if (count > 0 && args[0].is(Type::port)) return false;
   if (n.effects & effect::through_arguments)
     for (int32_t i = 0; i < count; ++i)
       if (!in(immediate_types, args[i].type())) return false;
+  if (r.writes > 0)
+    for (int32_t i = 0; i < count; ++i)
+      if (in(word_types, args[i].type())) return false;
   return true;
 }
 
@@ -52,6 +58,14 @@ bool check_native(const Node& n) {
   if (!e || (n.effects & ~effect::through_arguments)) return false;
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
   return saw(n, *v);
+}
+
+// The quotient of two numbers as divide gives it, worked in place; false for other operands, a
+// zero or overflowing integer divisor (which the native raises on).
+bool divided(const Cell& x, const Cell& y, Cell& out) {
+  if (x.is(Type::integer) && y.is(Type::integer)) return integer_op(Fast::divide, x.int_value(), y.int_value(), &out);
+  bool numbers = (x.is(Type::integer) || x.is(Type::float_)) && (y.is(Type::integer) || y.is(Type::float_));
+  return numbers && float_op(Fast::divide, number_of(x), number_of(y), &out);
 }
 
 // The native's frame and arguments pushed where the stack's top is now, as the plain call pushes
@@ -92,7 +106,7 @@ Step native_call(const Node& n, Run& r, Cell& out) {
     if (s != Step::normal) return s;
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
-  if (!callable_on(n, args, n.count) || signals::pending()) return Step::given_up;
+  if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
   return invoke(n, n.seen, args, n.count, out);
 }
 
@@ -111,6 +125,7 @@ bool check_infix_native(const Node& n) {
   n.types[0] = types_taken(e[0]);
   n.types[1] = types_taken(e[1]);
   n.target = callee;
+  n.fast = is_divide(callee) ? Fast::divide : Fast::none;
   return saw(n, *op);
 }
 
@@ -125,7 +140,8 @@ Step infix_native(const Node& n, Run& r, Cell& out) {
   if (!takes(n.types[0], args[0])) return Step::given_up;
   s = step_into(*n.kid[1], r, args[1], out);
   if (s != Step::normal) return s;
-  if (!takes(n.types[1], args[1]) || !callable_on(n, args, 2) || signals::pending()) return Step::given_up;
+  if (!takes(n.types[1], args[1]) || !callable_on(n, r, args, 2) || signals::pending()) return Step::given_up;
+  if (n.fast != Fast::none && divided(args[0], args[1], out)) return Step::normal;
   return invoke(n, n.target, args, 2, out);
 }
 

@@ -124,28 +124,40 @@ const Cell* word_value(const Cell& w, const Run& r) {
   return resolved_value(w);
 }
 
+// The value of an object's field: the run's own write of it, else the object's.
+const Cell* field_value(NodeId ctx, int32_t index, const Run& r) {
+  for (int32_t i = r.writes - 1; i >= 0; --i)
+    if (r.log[i].context == ctx && r.log[i].index == index) return &r.log[i].value;
+  return context::values(ctx) + index;
+}
+
 // The value a path node reaches, walked as the interpreter walks it (binding each element to the
-// field it names, as its walk does) the first time the run meets the node with that head value:
-// no run sets an object's field, so the walk's answer holds while the run goes on. nullptr when
-// the walk would raise an error or meet anything but objects and words.
+// field it names, as its walk does) the first time the run meets the node with that head value.
+// A run never sets a field holding an object nor stores one in a field, so the objects the walk
+// went through hold while the run goes on: later meetings read the last field only, through the
+// run's writes. nullptr when the walk would raise an error or meet anything but objects and words.
 const Cell* walked(const Node& n, const Run& r) {
   const Cell* head = word_value(block::cells(n.cell)[0], r);
   if (!head) return nullptr;
-  if (n.checked == run_number && same_cell(*head, n.seen)) return &n.target;
-  Cell v = *head;
+  if (n.checked == run_number && same_cell(*head, n.seen)) return field_value(n.field_context, n.field_index, r);
+  const Cell* v = head;
   int32_t len = block::length_total(n.cell);
+  NodeId ctx = 0;
+  int32_t index = -1;
   for (int32_t k = 1; k < len; ++k) {
     Cell* element = block::cells_for_cache(n.cell) + k;
-    if (!v.is(Type::object) || !element->is(Type::word)) return nullptr;
-    NodeId ctx = object::context(v);
-    int32_t index = object::field_slot(ctx, element);
+    if (!v->is(Type::object) || !element->is(Type::word)) return nullptr;
+    ctx = object::context(*v);
+    index = object::field_slot(ctx, element);
     if (index < 0) return nullptr;
-    v = context::values(ctx)[index];
+    v = field_value(ctx, index, r);
   }
+  if (!ctx) return nullptr;
   n.seen = *head;
-  n.target = v;
+  n.field_context = ctx;
+  n.field_index = index;
   n.checked = run_number;
-  return &n.target;
+  return v;
 }
 
 Step path_value(const Node& n, Run& r, Cell& out) {
@@ -162,6 +174,14 @@ Step global(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// An object's field that a run may set: its owner has no handler to tell, and neither the field
+// nor the value is an object, which a path walked in the run may have gone through.
+bool settable_field(NodeId ctx, const Cell& old, const Cell& value) {
+  const Cell* self = context::owner(ctx);
+  if (object::is_object_like(self->type()) && object::events(*self)) return false;
+  return !object::is_object_like(old.type()) && !object::is_object_like(value.type());
+}
+
 // The word must hold a plain value or nothing yet, and get a plain value: any other may be what a
 // node of the run checked already (a callee, an operator), or make a read of the word a call.
 Step set_global(const Node& n, Run& r, Cell& out) {
@@ -171,6 +191,10 @@ Step set_global(const Node& n, Run& r, Cell& out) {
   if (!in(plain_types, out.type()) || !v || (!in(plain_types, v->type()) && !v->is(Type::unset)))
     return Step::given_up;
   if (r.writes == most_writes) return Step::given_up;
+  if (n.index) {
+    if (!settable_field(word::context(n.cell), *v, out)) return Step::given_up;
+    r.fields |= 1u << r.writes;
+  }
   r.log[r.writes++] = Write{word::context(n.cell), word::index(n.cell), out};
   return Step::normal;
 }
@@ -430,8 +454,14 @@ namespace {
 
 // Writes the words the run set to their contexts, as the set-words would have.
 void commit(Run& r) {
-  for (int32_t i = 0; i < r.writes; ++i) context::values(r.log[i].context)[r.log[i].index] = r.log[i].value;
+  for (int32_t i = 0; i < r.writes; ++i) {
+    const Write& w = r.log[i];
+    // a set object's word is marked so, as the set-word marks it
+    if (r.fields & (1u << i)) context::word_at(w.context, w.index)->header |= Cell::flag_word_set;
+    context::values(w.context)[w.index] = w.value;
+  }
   r.writes = 0;
+  r.fields = 0;
 }
 
 // A run's start: a new number for the nodes' checks.
