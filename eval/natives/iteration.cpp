@@ -4,6 +4,8 @@
 #include "eval/native_table.hpp"
 #include "eval/natives/set_many.hpp"
 #include "eval/natives/support.hpp"
+#include "eval/pure_call.hpp"
+#include "values/objects/context.hpp"
 #include "core/stack.hpp"
 #include "values/series/block.hpp"
 #include "values/numbers/logic.hpp"
@@ -14,6 +16,8 @@
 
 namespace vyn::natives {
 namespace {
+
+using Pass = interp::pure::Loop::Pass;
 
 bool iterable(Type t) {
   return series::is_cell_series(t) || series::is_char_series(t) || t == Type::binary ||
@@ -113,7 +117,19 @@ Flow foreach_(const Call& c) {
     word::set(w, block::cells(*position)[i]);
     return true;
   };
+  // such passes may take the record-free road, as repeat's do: the word is set as always before
+  // each; an object's word tells its owner, which may run code, so that loop stays off the road
+  NodeId ctx = one ? word::context(words) : 0;
+  bool plain = ctx && context::kind_of(ctx) != context::Kind::object;
+  interp::pure::Loop road(interp::pure::Loop::Shape::count, body, plain ? body : make_none());
   while (next()) {
+    Pass p = road.off() ? Pass::interpreter : road.pass();
+    if (p == Pass::went_on || p == Pass::ended) {
+      i += n;
+      continue;
+    }
+    interp::pure::Replay replay(p == Pass::thrown_away);
+    road.interpreter_pass();
     Flow f = body_pass(body);
     if (f == Flow::break_) break;
     if (!goes_on(f)) return f;
