@@ -97,6 +97,7 @@ class Compiler {
  private:
   Form& f_;
   int depth_ = 0;
+  bool unmade_ = false;  // the value being made failed at a callable whose list is not made yet
 
   int32_t add(const Node& n) {
     f_.nodes.push_back(n);
@@ -160,6 +161,7 @@ class Compiler {
   }
 
   bool single(const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    unmade_ = false;
     Cell& c = block::cells_for_cache(code)[position++];
     if (in(literal_types, c.type())) {
       Node n{Kind::constant};
@@ -288,15 +290,17 @@ class Compiler {
   }
 
   // A path of words from a word of another context through objects, as the interpreter walks it
-  // (eval/interp_path.cpp), to a plain value or a function called with its arguments. The walk is
-  // made again at run time; here nothing is bound.
+  // (eval/interp_path.cpp), to a plain value, or to a function (the head's own value may be one)
+  // called with its arguments and the refinements after it. The walk is made again at run time;
+  // here nothing is bound.
   bool path(const Cell& p, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
     int32_t len = block::length_total(p);
     if (len < 2) return false;
     Cell head = block::cells(p)[0];
     if (!head.is(Type::word) || !word::context(head) || foreign(head) || own(head)) return false;
     const Cell* v = value_of(block::cells_for_cache(p)[0]);
-    for (int32_t k = 1; v && k < len; ++k) {
+    int32_t k = 1;
+    for (; v && k < len && !v->is(Type::function); ++k) {
       const Cell& element = block::cells(p)[k];
       if (!v->is(Type::object) || !element.is(Type::word)) return false;
       NodeId ctx = object::context(*v);
@@ -310,9 +314,27 @@ class Compiler {
       out = add(n);
       return true;
     }
-    if (!v->is(Type::function)) return false;
-    int32_t count = arity(*v);
-    return count >= 0 && count <= most_arguments && with_arguments(Kind::path_call, p, count, code, position, end, out);
+    if (!v->is(Type::function) || len - k > most_refinements) return false;
+    int32_t fixed = arity(*v), count = fixed;
+    for (int32_t r = k; fixed >= 0 && r < len; ++r) {
+      int32_t taken = refinement_arity(*v, block::cells(p)[r]);
+      if (taken < 0) return false;
+      count += taken;
+    }
+    if (fixed < 0 || count > most_arguments) return false;
+    if (!with_arguments(Kind::path_call, p, count, code, position, end, out)) return false;
+    f_.nodes[out].index = k;
+    f_.nodes[out].fixed = static_cast<uint8_t>(fixed);
+    f_.nodes[out].refinements = static_cast<uint8_t>(len - k);
+    return true;
+  }
+
+  // The arguments of the function's refinement the path element names, all evaluated; -1 when it
+  // names none or one with other arguments.
+  static int32_t refinement_arity(const Cell& function, const Cell& element) {
+    if (!element.is(Type::word)) return -1;
+    int32_t slot = context::find_word(function::context_of(function), word::symbol(element), true);
+    return refinement_arguments(function, slot);
   }
 
   // A call of a native or action an operator is made from, on its two evaluated arguments.
@@ -323,7 +345,7 @@ class Compiler {
   // The leading evaluated arguments of the callable's cached list, as its summary counts them (a
   // function's, as its layout does); -1 when the list is not made yet or has other kinds.
   int32_t arity(const Cell& callable) {
-    if (!callable::extra_cells(callable)[callable::arg_list_cell].is(Type::block)) f_.unmade_list = true;
+    if (!callable::extra_cells(callable)[callable::arg_list_cell].is(Type::block)) f_.unmade_list = unmade_ = true;
     if (callable.is(Type::function)) {
       Layout l;
       return layout_of(callable, l) ? l.arguments : -1;
@@ -349,6 +371,7 @@ class Compiler {
     Node node{kind};
     node.cell = cell;
     node.count = static_cast<uint16_t>(n);
+    node.fixed = static_cast<uint8_t>(n);
     node.first = children(list);
     out = add(node);
     return true;
@@ -378,7 +401,15 @@ class Compiler {
       if (!b.is(Type::block)) return false;
       Node n{Kind::block};
       blocks.push_back(series_node(b));
-      if (!sequence(b, n.first, n.count)) return false;
+      int depth = depth_;
+      if (!sequence(b, n.first, n.count)) {
+        // a block that calls a function before its first call gives the run up when chosen; the
+        // form is made again later, the function's list made by then
+        if (!unmade_) return false;
+        depth_ = depth;
+        unmade_ = false;
+        n = Node{Kind::unmade};
+      }
       list.push_back(add(n));
     }
     if (operator_follows(code, position, end)) return false;  // it would take the last block
@@ -425,8 +456,12 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::call: case Kind::prefix_op: case Kind::path_call: case Kind::native_call: {
       Cost c{1, 1 + n.count};
       for (int32_t i = 0; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + i));
-      // a path's walk first, as for its value; what a native pushes of its own
-      if (n.kind == Kind::path_call) return most(c, {0, 4});
+      // a path's walk first, as for its value, and a refinement's arguments made above every slot
+      // of the callee's before its locals; what a native pushes of its own
+      if (n.kind == Kind::path_call) {
+        for (int32_t i = n.fixed; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + most_slots));
+        return most(c, {0, 4});
+      }
       if (n.kind == Kind::native_call) return most(c, {1 + native_frames, 1 + n.count + native_cells});
       return c;
     }
@@ -450,6 +485,7 @@ Cost cost(const Form& f, int32_t node) {
       return plus(most(condition, plus(blocks, 0, 1 + k)), 1, 1);
     }
     case Kind::return_: return plus(children_cost(f, n, 0, 1), 1, 1);
+    case Kind::unmade: return {0, 0};
     // the callable's cell, the frame and the block, the block held, the expressions above; case
     // keeps its last branch's value too, and runs a branch in a frame of its own
     case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);
@@ -515,6 +551,18 @@ bool free_to_note(NodeId node) {
 
 }  // namespace
 
+int32_t refinement_arguments(const Cell& function, int32_t slot) {
+  const Cell& list = callable::extra_cells(function)[callable::arg_list_cell];
+  if (!list.is(Type::block) || slot < 0) return -1;
+  const Cell* e = block::cells(list);
+  int32_t n = block::length_total(list);
+  if (slot >= n || !e[slot].is(Type::refinement)) return -1;
+  int32_t i = slot + 1;
+  for (; i < n && e[i].is(Type::typeset); ++i)
+    if (args::kind_of(e[i]) != args::evaluated) return -1;
+  return i - slot - 1;
+}
+
 bool layout_of(const Cell& function, Layout& out) {
   const Cell& list = callable::extra_cells(function)[callable::arg_list_cell];
   if (!list.is(Type::block)) return false;
@@ -549,18 +597,29 @@ template <class Make>
 const Form* noted_form(const Cell& block, NodeId context, bool function, Make make) {
   NodeId node = series_node(block);
   int32_t head = series_head(block) < 0 ? 0 : series_head(block);
-  uint32_t retries = 4;
+  uint32_t retries = 10;
+  uint32_t span = 0;
   if (Slot* s = slot_of(buffer_of(node)->code_note)) {
     const Form* f = s->form.get();
     if (f->head != head || f->function != function) return nullptr;
-    // a form made before a function it calls had its argument list is made again, a few times
-    if (f->pure || !f->unmade_list) return f->context == context ? f : nullptr;
+    // a form made before a function it calls had its argument list is made again: at its next
+    // few meetings, then each after twice as many meetings as the last (the functions of objects
+    // made from one spec each have a list of their own, made at their first call); never while a
+    // run may be in it
+    bool final = !f->unmade_list || (f->pure && f->retries == 0);
+    if (final || (f->pure && running)) return f->context == context ? f : nullptr;
+    if (f->wait > 0 && !f->met_unmade) {
+      --f->wait;
+      return f->pure && f->context != context ? nullptr : f;
+    }
+    span = std::min<uint32_t>(f->span ? f->span * 2u : 1u, 4096);
     bool last = f->retries == 0;
     retries = last ? 0 : f->retries - 1;
     uint32_t note = buffer_of(node)->code_note;
     buffer_of(node)->code_note = 0;
     drop(note);
     // made again as often as it may be: off the road for good, at the cost of one test a call
+    // (a pure form is not made again once its tries are spent: final above)
     if (last) {
       buffer_of(node)->code_note = impure;
       return nullptr;
@@ -569,6 +628,8 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
   std::vector<NodeId> blocks;
   std::unique_ptr<Form> form = make(blocks);
   form->retries = static_cast<uint8_t>(retries);
+  form->span = static_cast<uint16_t>(span);
+  form->wait = span;
   if (!free_to_note(node)) return nullptr;
   if (!form->pure && !form->unmade_list) {
     buffer_of(node)->code_note = impure;
@@ -599,7 +660,9 @@ const Form* form_of(const Cell& function) {
   if (Slot* s = slot_of(note)) {
     const Form* f = s->form.get();
     int32_t head = series_head(b) < 0 ? 0 : series_head(b);
-    if (f->pure && f->function && f->head == head && f->context == function::context_of(function)) return f;
+    if (f->pure && f->function && f->head == head && f->context == function::context_of(function) &&
+        !(f->unmade_list && f->retries > 0))
+      return f;
   }
   return noted_form(b, function::context_of(function), true,
                     [&](std::vector<NodeId>& blocks) { return compile(function, b, blocks); });

@@ -40,7 +40,10 @@ enum class Kind : uint8_t {
   prefix_op,  // cell: the word holding a native or action an operator is made from; kids: its two
               //   argument expressions
   path_value, // cell: a path of words through objects, from a word of another context
-  path_call,  // cell: such a path to a function; first, count: the argument expressions
+  path_call,  // cell: such a path to a function, or from a word holding one, and the refinements
+              //   it uses; index: the position of the first refinement in the path (its length
+              //   when none); fixed: the leading arguments; first, count: the argument
+              //   expressions, the leading ones then each refinement's in the path's order
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
   infix_native,  // the same, for an operator made from a native or action that only reads its
                  //   arguments: the native is called
@@ -51,6 +54,8 @@ enum class Kind : uint8_t {
   any_all,    // cell: the native's word; index: its index (any or all); kids: its block's expressions
   case_,      // cell: the native's word; kids: its block's conditions, each followed by its block
   return_,    // cell: the word of return; kids[first]: the value's expression
+  unmade,     // a branch's block that calls a function whose argument list is not made yet (its
+              //   first call is to come): the run gives up there
 };
 
 // What arguments, locals and the words a run reads may hold: any value a word stands for. Values
@@ -89,6 +94,9 @@ struct Layout {
 // False when the list is not made yet, an argument before the first refinement is not evaluated,
 // or the slots are more than most_slots.
 bool layout_of(const Cell& function, Layout& out);
+// The arguments of the function's refinement at the slot, when each is evaluated; -1 when the slot
+// holds no refinement, an argument is of another kind or the list is not made yet.
+int32_t refinement_arguments(const Cell& function, int32_t slot);
 
 // How a step ended: its value is in `out`, a return was met (its value in `out`), or the run
 // is given up.
@@ -118,10 +126,15 @@ struct Run {
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 
+// The most refinements a path call of the road uses.
+inline constexpr int32_t most_refinements = 3;
+
 struct Node {
   Kind kind;
   Branches branches = Branches::chosen;
   uint16_t count = 0;  // children, from kids[first]
+  uint8_t fixed = 0;        // a call's leading arguments
+  uint8_t refinements = 0;  // the refinements a path call uses
   int32_t index = 0;   // a local's slot
   int32_t first = 0;   // the first child in the form's kids
   Cell cell{};
@@ -145,14 +158,20 @@ struct Node {
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's slots after its arguments
   mutable uint32_t falses = 0;           //   and which of them start false (Layout)
+  mutable uint8_t refinement_slots[most_refinements] = {};   // a path call's refinements' slots
+  mutable uint8_t refinement_counts[most_refinements] = {};  //   and their arguments
   mutable uint64_t types[most_arguments + 1] = {};  // the types each argument takes (bit per type)
 };
 
 struct Form {
   bool pure = false;
   bool function = true;      // a function's body, else a loop's block run in the loop's frame
-  bool unmade_list = false;  // impure only because a callee's argument list was not made yet
-  uint8_t retries = 0;       // how many times more such a form is made again
+  bool unmade_list = false;  // impure only because a callee's argument list was not made yet, or
+                             //   pure but for such a branch (Kind::unmade)
+  uint8_t retries = 0;       // how many times more such a form is made again,
+  uint16_t span = 0;         //   after how many meetings of it
+  mutable uint32_t wait = 0; //   and how many are left; none once a run met a Kind::unmade
+  mutable bool met_unmade = false;  //   node, whose function has been called by the interpreter since
   NodeId context = 0;        // the function's context
   int32_t head = 0;          // where the body's evaluation starts
   int32_t slots = 0;         // arguments and locals
@@ -161,6 +180,7 @@ struct Form {
   int32_t body_index = 0;    // the body's block node
   mutable uint32_t runs = 0;    // runs finished and runs thrown away, which keep a form that keeps
   mutable uint32_t aborts = 0;  //   failing off the road
+  mutable bool ran = false;     // a call of it from another run finished
   const Node* body = nullptr;   // the body as one step
   std::vector<Node> nodes;
   std::vector<int32_t> kids;        // children lists: node indexes
@@ -169,6 +189,18 @@ struct Form {
 
 // The number of the run under way (a new one for every call the road takes from the interpreter).
 inline uint64_t run_number = 0;
+// Whether a run is under way: no form is made again meanwhile, as a run may be in it.
+inline bool running = false;
+class Running {
+ public:
+  Running() : was_(running) { running = true; }
+  ~Running() { running = was_; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  bool was_;
+};
 // The collections run when it began (none runs during a run).
 inline uint32_t run_cycles = 0;
 

@@ -40,6 +40,29 @@ bool check_infix(const Node& n) {
 bool callee_off = false;
 
 // A call's checks of the function it reaches: its form, argument types and slots.
+// The slots of the refinements a path call uses, and the types their arguments take, found as the
+// interpreter's call finds them (binding each path element to the function's context); false
+// when one is named twice or takes other arguments than the form made room for.
+bool check_refinements(const Node& n, const Cell& fn, const Layout& l) {
+  int32_t taken = n.fixed;
+  NodeId ctx = function::context_of(fn);
+  uint32_t used = 0;
+  for (int32_t k = n.index; k < n.index + n.refinements; ++k) {
+    Cell* element = block::cells_for_cache(n.cell) + k;
+    if (!element->is(Type::word)) return false;
+    int32_t slot = context::find_word(ctx, word::symbol(*element), true);
+    int32_t count = refinement_arguments(fn, slot);
+    if (count < 0 || slot >= most_slots || (used >> slot & 1) || taken + count > n.count) return false;
+    used |= 1u << slot;
+    word::bind(*element, ctx, slot);
+    n.refinement_slots[k - n.index] = static_cast<uint8_t>(slot);
+    n.refinement_counts[k - n.index] = static_cast<uint8_t>(count);
+    for (int32_t i = 0; i < count; ++i) n.types[taken + i] = types_taken(l.entries[slot + 1 + i]);
+    taken += count;
+  }
+  return taken == n.count;
+}
+
 bool check_function(const Node& n, const Cell& fn) {
   const Form* callee = form_of(fn);
   if (!callee || !callee->pure) {
@@ -48,8 +71,9 @@ bool check_function(const Node& n, const Cell& fn) {
   }
   if (callee == n.callee && seen_again(n, fn)) return true;
   Layout l;
-  if (!layout_of(fn, l) || l.arguments != n.count || callee->slots != l.slots) return false;
-  for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(l.entries[i]);
+  if (!layout_of(fn, l) || l.arguments != n.fixed || callee->slots != l.slots) return false;
+  for (int32_t i = 0; i < n.fixed; ++i) n.types[i] = types_taken(l.entries[i]);
+  if (n.refinements && !check_refinements(n, fn, l)) return false;
   n.callee = callee;
   n.locals = l.slots - l.arguments;
   n.falses = l.falses;
@@ -136,12 +160,15 @@ const Cell* field_value(NodeId ctx, int32_t index, const Run& r) {
 // A run never sets a field holding an object nor stores one in a field, so the objects the walk
 // went through hold while the run goes on: later meetings read the last field only, through the
 // run's writes. nullptr when the walk would raise an error or meet anything but objects and words.
+// A path call walks to its refinements only (n.index), and from a word holding a function not at
+// all.
 const Cell* walked(const Node& n, const Run& r) {
   const Cell* head = word_value(block::cells(n.cell)[0], r);
   if (!head) return nullptr;
+  int32_t len = n.kind == Kind::path_call ? n.index : block::length_total(n.cell);
+  if (len == 1) return head;
   if (n.checked == run_number && same_cell(*head, n.seen)) return field_value(n.field_context, n.field_index, r);
   const Cell* v = head;
-  int32_t len = block::length_total(n.cell);
   NodeId ctx = 0;
   int32_t index = -1;
   for (int32_t k = 1; k < len; ++k) {
@@ -289,15 +316,36 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
 
 // A function's call once its node is checked: the arguments evaluated and checked, the body run
 // on the callee's slots.
+// A path call's refinements switched on, each followed by its arguments, made after the leading
+// ones in the path's order.
+[[gnu::noinline]] Step refinements_used(const Node& n, Run& r, Cell* own, Cell& out) {
+  int32_t i = n.fixed;
+  for (int32_t k = 0; k < n.refinements; ++k) {
+    int32_t slot = n.refinement_slots[k];
+    own[slot] = make_logic(true);
+    for (int32_t a = 0; a < n.refinement_counts[k]; ++a, ++i) {
+      Cell& value = own[slot + 1 + a];
+      Step s = step_into(*n.kid[i], r, value, out);
+      if (s != Step::normal) return s;
+      if (!takes(n.types[i], value) || value.is(Type::unset)) return Step::given_up;
+    }
+  }
+  return Step::normal;
+}
+
 [[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out) {
   Cell own[most_slots];
-  for (int32_t i = 0; i < n.count; ++i) {
+  for (int32_t i = 0; i < n.fixed; ++i) {
     Step s = step_into(*n.kid[i], r, own[i], out);
     if (s != Step::normal) return s;
     // an unset argument would make its word's every read an error
     if (!takes(n.types[i], own[i]) || own[i].is(Type::unset)) return Step::given_up;
   }
-  for (int32_t i = 0; i < n.locals; ++i) own[n.count + i] = (n.falses >> i) & 1 ? make_logic(false) : make_none();
+  for (int32_t i = 0; i < n.locals; ++i) own[n.fixed + i] = (n.falses >> i) & 1 ? make_logic(false) : make_none();
+  if (n.refinements) [[unlikely]] {
+    Step s = refinements_used(n, r, own, out);
+    if (s != Step::normal) return s;
+  }
   // the callee's locals and its body's frames and cells, as the interpreter would push them (the
   // callable's cell, the call's frame and the arguments are the caller's)
   const Form& callee = *n.callee;
@@ -309,6 +357,7 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
   r.frames_left -= frames;
   r.cells_left -= cells;
   Step s = step(*callee.body, r, out);
+  callee.ran |= s != Step::given_up;
   r.slots = caller;
   r.frames_left += frames;
   r.cells_left += cells;
@@ -404,6 +453,14 @@ Step return_(const Node& n, Run& r, Cell& out) {
   return takes(n.types[0], out) ? Step::returned : Step::given_up;
 }
 
+// A branch's block made before a function it calls had its argument list: the interpreter runs
+// the call, and its callees may take the road (nothing was thrown away for them).
+Step unmade(const Node& n, Run&, Cell&) {
+  n.callee->met_unmade = true;
+  callee_off = true;
+  return Step::given_up;
+}
+
 Handler handler(const Node& n) {
   switch (n.kind) {
     case Kind::constant: return constant;
@@ -426,6 +483,7 @@ Handler handler(const Node& n) {
       }
     case Kind::branch: return branch;
     case Kind::return_: return return_;
+    case Kind::unmade: return unmade;
     case Kind::any_all: return any_all;
     case Kind::native_call: return native_call;
     case Kind::infix_native: return infix_native;
@@ -447,6 +505,8 @@ void link(Form& f) {
   for (size_t k = 0; k < f.kids.size(); ++k) f.linked[k] = standing(f.kids[k]);
   for (Node& n : f.nodes) n.kid = f.linked.data() + n.first;
   for (Node& n : f.nodes) n.run = handler(n);
+  for (Node& n : f.nodes)
+    if (n.kind == Kind::unmade) n.callee = &f;  // the form made again once the node is met
   f.body = standing(f.body_index);
 }
 
@@ -494,8 +554,11 @@ Outcome try_call(const Cell& function, const Cell* args, Cell* result) {
   begin_run();
   callee_off = false;
   Cell out;
+  Running running;
   if (step(*f->body, r, out) == Step::given_up) {
-    if (++f->aborts >= (callee_off ? 8 : 64) && f->runs == 0) forget(function);
+    // not a form that runs when called from other runs, nor one that met a branch made before
+    // its function's first call (it is made again instead)
+    if (++f->aborts >= (callee_off ? 8 : 64) && f->runs == 0 && !f->ran && !f->met_unmade) forget(function);
     return callee_off ? Outcome::declined : Outcome::thrown_away;
   }
   ++f->runs;
@@ -542,6 +605,7 @@ Loop::Pass Loop::pass() {
   callee_off = false;
   bool ends = false;
   const Form* failed = nullptr;
+  Running running;
   if (condition_) {
     if (step(*condition_->body, r, out) != Step::normal || out.is(Type::unset)) failed = condition_;
     else ends = !logic::truthy(out);

@@ -11,13 +11,7 @@
 namespace vyn::interp::pure {
 
 // The types of a typeset a run can hold, as bits by type.
-inline uint64_t types_taken(const Cell& typeset) {
-  uint64_t bits = 0;
-  for (int t = 1; t <= type_count; ++t)
-    if (in(plain_types, static_cast<Type>(t)) && typeset::has(typeset, static_cast<Type>(t)))
-      bits |= type_bit(static_cast<Type>(t));
-  return bits;
-}
+inline uint64_t types_taken(const Cell& typeset) { return typeset::low_types(typeset) & plain_types; }
 inline bool takes(uint64_t types, const Cell& value) { return in(types, value.type()); }
 
 // The callable's cached argument list when it has `count` leading evaluated arguments.

@@ -29,6 +29,14 @@ inline bool has(const Cell& ts, Type t) {
   }
   return bytes(ts)[i >> 3] & (0x80 >> (i & 7));
 }
+// The datatypes below 64 as one mask, type t at bit t: each byte's bits reversed.
+inline uint64_t low_types(const Cell& ts) {
+  uint64_t x;
+  std::memcpy(&x, bits(ts), sizeof x);
+  x = ((x >> 1) & 0x5555555555555555u) | ((x & 0x5555555555555555u) << 1);
+  x = ((x >> 2) & 0x3333333333333333u) | ((x & 0x3333333333333333u) << 2);
+  return ((x >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((x & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
 inline void add(Cell& ts, Type t) {
   int i = static_cast<int>(t);
   bytes(ts)[i >> 3] |= static_cast<uint8_t>(0x80 >> (i & 7));

@@ -64,7 +64,8 @@ uint64_t expect_same(const std::vector<std::string>& texts) {
 }
 
 TEST_F(PureRoad, RandomProgramsAnswerAsTheInterpreter) {
-  EXPECT_GT(expect_same(programs(50, false)), 1000u);  // the road was taken, not declined everywhere
+  // the road was taken, not declined everywhere (a loop whose passes all take it counts once)
+  EXPECT_GT(expect_same(programs(50, false)), 800u);
 }
 
 // Floats, text, blocks and objects passed along, natives called by name, typed arguments and

@@ -35,6 +35,17 @@ TEST_F(Callables, TypesetFormMoldAndFind) {
   EXPECT_TRUE(typeset::has(typeset::make_default(), Type::event));
 }
 
+// The one-word mask of a typeset holds exactly the members has() answers, for every type id.
+TEST_F(Callables, TypesetLowTypesMatchMembership) {
+  Cell sets[] = {typeset::make_empty(), typeset::make_default(), types({Type::integer, Type::float_}),
+                 types({static_cast<Type>(1), static_cast<Type>(type_count), Type::block, Type::string})};
+  for (const Cell& s : sets) {
+    uint64_t mask = typeset::low_types(s);
+    for (int t = 1; t <= type_count; ++t)
+      EXPECT_EQ((mask >> t) & 1, typeset::has(s, static_cast<Type>(t)) ? 1u : 0u) << "type " << t;
+  }
+}
+
 TEST_F(Callables, TypesetMakeFromWordsAndSets) {
   word::set(*stack::push(word::load("number-ish")), types({Type::integer, Type::float_}));
   Cell* spec = block_of({word::load("number-ish"), make_datatype(Type::block), word::load("char!")});
