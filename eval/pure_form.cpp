@@ -228,7 +228,9 @@ class Compiler {
       if (index == static_cast<int>(natives::Native::any_) || index == static_cast<int>(natives::Native::all_) ||
           index == static_cast<int>(natives::Native::case_))
         return block_native(w, index, code, position, end, out);
-      if (!(effects_of(*v) & ~effect::through_arguments)) return native_call(w, *v, code, position, end, out);
+      effect::Flags flags = effects_of(*v);
+      if (!(flags & ~effect::through_arguments) || (flags & effect::appends))
+        return native_call(w, *v, code, position, end, out);
     }
     return false;
   }

@@ -113,8 +113,15 @@ struct Write {
   Cell value;
 };
 
+// A block a run appended to, and its length in bytes before: a run given up sets it back.
+inline constexpr int32_t most_appends = 8;
+struct Appended {
+  NodeId node;
+  uint32_t tail;
+};
+
 // A run's state: the running call's arguments and locals, the room left before the stack limits
-// as the interpreter's steps would use it, and the words set so far.
+// as the interpreter's steps would use it, the words set so far and the blocks appended to.
 struct Run {
   Run(Cell* s, int32_t frames, int32_t cells) : slots(s), frames_left(frames), cells_left(cells) {}
   Cell* slots;
@@ -122,7 +129,9 @@ struct Run {
   int32_t cells_left;
   int32_t writes = 0;
   uint32_t fields = 0;     // the writes of objects' fields, by bit from the first
+  int32_t appends = 0;
   Write log[most_writes];  // left unset until written
+  Appended appended[most_appends];
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 

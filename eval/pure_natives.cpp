@@ -39,7 +39,12 @@ constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) 
 // argument may have its value read from its context, which has not been written yet.
 bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
   if (count > 0 && args[0].is(Type::port)) return false;
-  if (n.effects & effect::through_arguments)
+  if (n.effects & effect::appends) {
+    // only to a block with no owner to tell and no form kept in its note, which a write drops
+    if (!args[0].is(Type::block) || r.appends == most_appends) return false;
+    const SeriesBuffer* b = buffer_of(series_node(args[0]));
+    if (b->code_note != 0 || (b->flags & SeriesBuffer::owned)) return false;
+  } else if (n.effects & effect::through_arguments)
     for (int32_t i = 0; i < count; ++i)
       if (!in(immediate_types, args[i].type())) return false;
   if (r.writes > 0)
@@ -55,7 +60,7 @@ bool check_native(const Node& n) {
   uint32_t summary;
   const Cell* e = entries(*v, n.count, &summary);
   n.effects = effects_of(*v);
-  if (!e || (n.effects & ~effect::through_arguments)) return false;
+  if (!e || ((n.effects & ~effect::through_arguments) && !(n.effects & effect::appends))) return false;
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
   return saw(n, *v);
 }
@@ -107,7 +112,16 @@ Step native_call(const Node& n, Run& r, Cell& out) {
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
   if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
+  if (!(n.effects & effect::appends)) return invoke(n, n.seen, args, n.count, out);
+  // the block's length noted first, so that a run given up, here or later, sets it back
+  NodeId node = series_node(args[0]);
+  r.appended[r.appends++] = Appended{node, buffer_of(node)->tail};
   return invoke(n, n.seen, args, n.count, out);
+}
+
+void undo_appends(Run& r) {
+  for (int32_t i = r.appends - 1; i >= 0; --i) buffer_of(r.appended[i].node)->tail = r.appended[i].tail;
+  r.appends = 0;
 }
 
 namespace {

@@ -522,6 +522,7 @@ void commit(Run& r) {
   }
   r.writes = 0;
   r.fields = 0;
+  r.appends = 0;
 }
 
 // A run's start: a new number for the nodes' checks.
@@ -556,6 +557,7 @@ Outcome try_call(const Cell& function, const Cell* args, Cell* result) {
   Cell out;
   Running running;
   if (step(*f->body, r, out) == Step::given_up) {
+    undo_appends(r);
     // not a form that runs when called from other runs, nor one that met a branch made before
     // its function's first call (it is made again instead)
     if (++f->aborts >= (callee_off ? 8 : 64) && f->runs == 0 && !f->ran && !f->met_unmade) forget(function);
@@ -618,6 +620,7 @@ Loop::Pass Loop::pass() {
     }
   }
   if (failed) {
+    undo_appends(r);
     ++failed->aborts;
     ++given_up_;
     fresh_ = true;

@@ -25,6 +25,11 @@ inline constexpr Flags reads_frames = 4;
 // no more than a few.
 inline constexpr Flags deep = 8;
 
+// Adds at the tail of the block! its first argument refers to, and does nothing else, when that
+// block has no owner to tell of changes and no refinement is used: the row's other flags are for
+// every other target. Undone by setting the block's length back.
+inline constexpr Flags appends = 32;
+
 // The flags that arguments referring to no series (numbers, chars, logic, none...) make harmless.
 inline constexpr Flags through_arguments = writes_arguments | deep;
 

@@ -15,7 +15,7 @@ namespace {
 using natives::Native;
 
 constexpr effect::Flags all_flags =
-    effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments;
+    effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments | effect::appends;
 
 struct Case {
   const char* word;
@@ -48,7 +48,7 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       {"foreach", effect::runs_code}, {"apply", effect::runs_code}, {"sort", effect::runs_code},
       {"make", effect::runs_code}, {"parse", effect::runs_code},
       // a series changed in place may call its owner's on-deep-change*
-      {"append", effect::writes | effect::runs_code},
+      {"append", effect::writes | effect::runs_code | effect::appends},
       {"uppercase", effect::writes | effect::runs_code},
       {"set", effect::writes | effect::runs_code},
       // the world outside, read or changed
