@@ -532,6 +532,12 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
   Layout layout;
   if (!context::on_stack(form->context) || !layout_of(function, layout)) return form;
   form->slots = layout.slots;
+  form->arguments = layout.arguments;
+  form->falses = layout.falses;
+  const Cell& list = callable::extra_cells(function)[callable::arg_list_cell];
+  int32_t entries = std::min(block::length_total(list), most_slots);
+  for (int32_t i = 0; i < entries; ++i)
+    if (layout.entries[i].is(Type::typeset)) form->slot_types[i] = types_taken(layout.entries[i]);
   make_steps(*form, body, blocks);
   return form;
 }

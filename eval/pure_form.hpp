@@ -26,6 +26,7 @@
 #include "values/callables/callable.hpp"
 #include "values/callables/effects.hpp"
 #include "values/series/block.hpp"
+#include "values/words/typeset.hpp"
 
 namespace vyn::interp::pure {
 
@@ -65,6 +66,9 @@ inline constexpr uint64_t plain_types = ((uint64_t{2} << type_count) - 2) & ~not
 // The literal values of a body that stand for themselves (any other goes off the road).
 inline constexpr uint64_t literal_types = plain_types & ~(rare_types | type_bit(Type::word) | type_bit(Type::set_word) |
                                                           type_bit(Type::paren) | type_bit(Type::refinement));
+
+// The types of a typeset a run can hold, as bits by type.
+inline uint64_t types_taken(const Cell& typeset) { return typeset::low_types(typeset) & plain_types; }
 
 // The entries of a callable's cached argument list when its summary says every leading argument
 // is evaluated (their count and a function's locals in *summary); nullptr when the list is not
@@ -184,6 +188,9 @@ struct Form {
   NodeId context = 0;        // the function's context
   int32_t head = 0;          // where the body's evaluation starts
   int32_t slots = 0;         // arguments and locals
+  int32_t arguments = 0;     // a function's layout (Layout), kept from its list, which never
+  uint32_t falses = 0;       //   changes once made; the types each slot's argument takes
+  uint64_t slot_types[most_slots] = {};
   int32_t frames = 0;        // the most frames and value-stack cells the interpreter's steps push
   int32_t cells = 0;         //   in one run of the body, its callees' own excepted
   int32_t body_index = 0;    // the body's block node

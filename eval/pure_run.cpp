@@ -43,7 +43,7 @@ bool callee_off = false;
 // The slots of the refinements a path call uses, and the types their arguments take, found as the
 // interpreter's call finds them (binding each path element to the function's context); false
 // when one is named twice or takes other arguments than the form made room for.
-bool check_refinements(const Node& n, const Cell& fn, const Layout& l) {
+bool check_refinements(const Node& n, const Cell& fn, const Form& callee) {
   int32_t taken = n.fixed;
   NodeId ctx = function::context_of(fn);
   uint32_t used = 0;
@@ -57,7 +57,8 @@ bool check_refinements(const Node& n, const Cell& fn, const Layout& l) {
     word::bind(*element, ctx, slot);
     n.refinement_slots[k - n.index] = static_cast<uint8_t>(slot);
     n.refinement_counts[k - n.index] = static_cast<uint8_t>(count);
-    for (int32_t i = 0; i < count; ++i) n.types[taken + i] = types_taken(l.entries[slot + 1 + i]);
+    if (slot + count >= most_slots) return false;
+    for (int32_t i = 0; i < count; ++i) n.types[taken + i] = callee.slot_types[slot + 1 + i];
     taken += count;
   }
   return taken == n.count;
@@ -70,13 +71,13 @@ bool check_function(const Node& n, const Cell& fn) {
     return false;
   }
   if (callee == n.callee && seen_again(n, fn)) return true;
-  Layout l;
-  if (!layout_of(fn, l) || l.arguments != n.fixed || callee->slots != l.slots) return false;
-  for (int32_t i = 0; i < n.fixed; ++i) n.types[i] = types_taken(l.entries[i]);
-  if (n.refinements && !check_refinements(n, fn, l)) return false;
+  // the callee's layout, kept in its form
+  if (callee->arguments != n.fixed) return false;
+  for (int32_t i = 0; i < n.fixed; ++i) n.types[i] = callee->slot_types[i];
+  if (n.refinements && !check_refinements(n, fn, *callee)) return false;
   n.callee = callee;
-  n.locals = l.slots - l.arguments;
-  n.falses = l.falses;
+  n.locals = callee->slots - callee->arguments;
+  n.falses = callee->falses;
   return saw(n, fn);
 }
 

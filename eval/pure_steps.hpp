@@ -10,8 +10,6 @@
 
 namespace vyn::interp::pure {
 
-// The types of a typeset a run can hold, as bits by type.
-inline uint64_t types_taken(const Cell& typeset) { return typeset::low_types(typeset) & plain_types; }
 inline bool takes(uint64_t types, const Cell& value) { return in(types, value.type()); }
 
 // The callable's cached argument list when it has `count` leading evaluated arguments.
