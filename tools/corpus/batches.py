@@ -57,7 +57,7 @@ def parse_batch(seed, count):
 
 def fixed_batches():
     out = []
-    for name, modes in (("limits", "keep"), ("bench", "")):
+    for name, modes in (("limits", "keep"), ("bench", ""), ("road", "keep")):
         entries = [{"id": pid, "modes": modes, "shown": shown, "text": text} for pid, shown, text in fixed(name)]
         out.append({"name": name, "programs": entries})
     for pid, _, text in fixed("exits"):
