@@ -68,15 +68,15 @@ template <class Body>
     if (f == Flow::normal) stack::set_frame_flag(false);
     return f;
   }
+  Cell body = function::companion(fn)[function::Companion::body];
   Cell result;
-  pure::Outcome pure_run = pure::try_call(fn, args, &result);
+  pure::Outcome pure_run = pure::noted_off(body) ? pure::Outcome::declined : pure::try_call(fn, args, &result);
   if (pure_run == pure::Outcome::done) {
     *args = result;
     stack::set_frame_flag(false);
     return Flow::normal;
   }
   pure::Replay replay(pure_run == pure::Outcome::thrown_away);
-  Cell body = function::companion(fn)[function::Companion::body];
   trace::Body traced(fn);  // prolog; the header's trace and no-trace flags
   Flow f = Flow::normal;
   if (body.is(Type::block)) {  // eval_block's steps, in line

@@ -7,11 +7,19 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "core/series.hpp"
 
 namespace vyn::interp::pure {
 
 // On unless a test compares the answers with the road and without it.
 inline bool enabled = true;
+
+// The code note of a body noted off the road for good: its calls take the interpreter after one
+// load and a branch.
+inline constexpr uint32_t off_road_note = 0xFFFE;
+inline bool noted_off(const Cell& body) {
+  return body.is(Type::block) && buffer_of(series_node(body))->code_note == off_road_note;
+}
 
 enum class Outcome : uint8_t {
   declined,     // not taken: the interpreter runs the call

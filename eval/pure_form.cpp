@@ -1,6 +1,7 @@
 // eval/pure_form.cpp: making the compiled form of a pure function's body, and keeping it in the
 // code notes of its blocks.
 #include "eval/pure_form.hpp"
+#include "eval/pure_call.hpp"
 
 #include <memory>
 
@@ -65,7 +66,8 @@ uint32_t keep(std::unique_ptr<Form> form) {
 // many functions called once (start-up's) make none. It names no form.
 constexpr uint32_t called_once = slot_mask;
 // The note of a block whose form would be impure for good: no form is kept for it.
-constexpr uint32_t impure = slot_mask - 1;
+constexpr uint32_t impure = off_road_note;
+static_assert(impure == slot_mask - 1);
 
 constexpr int most_depth = 48;      // nesting of expressions, parens and blocks
 constexpr size_t most_nodes = 2048;
