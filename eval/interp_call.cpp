@@ -165,7 +165,7 @@ int32_t refinement_index(Gather& g, const Cell& element, int32_t k) {
   if (word::context(element) == ctx && word::index(element) >= 0) {
     index = word::index(element);
   } else {
-    index = context::find_word(ctx, word::symbol(element), true);
+    index = context::find_bound(ctx, element);
     if (index >= 0 && element.is(Type::word)) {
       Cell* stored = block::cells_for_cache(g.site->path) + k;
       word::bind(*stored, ctx, index);

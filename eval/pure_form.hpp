@@ -133,6 +133,8 @@ struct Run {
   int32_t cells_left;
   int32_t writes = 0;
   uint32_t fields = 0;     // the writes of objects' fields, by bit from the first
+  uint64_t written = 0;    // a bit per slot index (modulo 64) of the words written: most reads
+                           //   of a word the run did not write skip the log
   int32_t appends = 0;
   Write log[most_writes];  // left unset until written
   Appended appended[most_appends];

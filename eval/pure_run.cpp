@@ -50,7 +50,7 @@ bool check_refinements(const Node& n, const Cell& fn, const Form& callee) {
   for (int32_t k = n.index; k < n.index + n.refinements; ++k) {
     Cell* element = block::cells_for_cache(n.cell) + k;
     if (!element->is(Type::word)) return false;
-    int32_t slot = context::find_word(ctx, word::symbol(*element), true);
+    int32_t slot = context::find_bound(ctx, *element);
     int32_t count = refinement_arguments(fn, slot);
     if (count < 0 || slot >= most_slots || (used >> slot & 1) || taken + count > n.count) return false;
     used |= 1u << slot;
@@ -143,16 +143,22 @@ Step local(const Node& n, Run& r, Cell& out) {
 }
 
 // The value of a word of another context: the run's own write of it, else the context's.
+// The run's write of the word at the context's slot, or nullptr: a word is in the log once.
+inline Write* logged(NodeId ctx, int32_t index, const Run& r) {
+  if (!((r.written >> (index & 63)) & 1)) return nullptr;
+  for (int32_t i = 0; i < r.writes; ++i)
+    if (r.log[i].context == ctx && r.log[i].index == index) return const_cast<Write*>(&r.log[i]);
+  return nullptr;
+}
+
 const Cell* word_value(const Cell& w, const Run& r) {
-  for (int32_t i = r.writes - 1; i >= 0; --i)
-    if (r.log[i].context == word::context(w) && r.log[i].index == word::index(w)) return &r.log[i].value;
+  if (const Write* l = logged(word::context(w), word::index(w), r)) return &l->value;
   return resolved_value(w);
 }
 
 // The value of an object's field: the run's own write of it, else the object's.
 const Cell* field_value(NodeId ctx, int32_t index, const Run& r) {
-  for (int32_t i = r.writes - 1; i >= 0; --i)
-    if (r.log[i].context == ctx && r.log[i].index == index) return &r.log[i].value;
+  if (const Write* l = logged(ctx, index, r)) return &l->value;
   return context::values(ctx) + index;
 }
 
@@ -215,15 +221,21 @@ bool settable_field(NodeId ctx, const Cell& old, const Cell& value) {
 Step set_global(const Node& n, Run& r, Cell& out) {
   Step s = step(*n.kid[0], r, out);
   if (s != Step::normal) return s;
-  const Cell* v = word_value(n.cell, r);
+  NodeId ctx = word::context(n.cell);
+  int32_t index = word::index(n.cell);
+  Write* l = logged(ctx, index, r);
+  const Cell* v = l ? &l->value : resolved_value(n.cell);
   if (!in(plain_types, out.type()) || !v || (!in(plain_types, v->type()) && !v->is(Type::unset)))
     return Step::given_up;
-  if (r.writes == most_writes) return Step::given_up;
-  if (n.index) {
-    if (!settable_field(word::context(n.cell), *v, out)) return Step::given_up;
-    r.fields |= 1u << r.writes;
+  if (n.index && !settable_field(ctx, *v, out)) return Step::given_up;
+  if (l) {
+    l->value = out;
+    return Step::normal;
   }
-  r.log[r.writes++] = Write{word::context(n.cell), word::index(n.cell), out};
+  if (r.writes == most_writes) return Step::given_up;
+  if (n.index) r.fields |= 1u << r.writes;
+  r.written |= uint64_t{1} << (index & 63);
+  r.log[r.writes++] = Write{ctx, index, out};
   return Step::normal;
 }
 
@@ -523,6 +535,7 @@ void commit(Run& r) {
   }
   r.writes = 0;
   r.fields = 0;
+  r.written = 0;
   r.appends = 0;
 }
 

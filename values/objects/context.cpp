@@ -106,6 +106,12 @@ int32_t find_word(NodeId ctx, uint32_t sym, bool fold) {
   return symbol::find_id(word_table(ctx), sym, fold, 0, nullptr);
 }
 
+int32_t find_bound(NodeId ctx, const Cell& word) {
+  int32_t guess = word::index(word);
+  if (guess >= 0 && guess < slot_count(ctx) && word::symbol(*word_at(ctx, guess)) == word::symbol(word)) return guess;
+  return find_word(ctx, word::symbol(word), true);
+}
+
 int32_t find_word_ex(NodeId ctx, uint32_t sym, bool fold, int32_t* out_index) {
   return symbol::find_id(word_table(ctx), sym, fold, ctx, out_index);
 }

@@ -71,6 +71,10 @@ NodeId make_from_spec(const Cell& spec, bool stack, bool self, Kind kind);
 NodeId clone(Cell& value, Kind kind);
 
 int32_t find_word(NodeId ctx, uint32_t symbol, bool fold);
+// The slot of the word in the context (find_word, case folded), or -1: when the word is bound to
+// another context with the same words at the same places (objects made from one spec, calls of
+// functions made alike), its slot there is tried first, since a context holds each word once.
+int32_t find_bound(NodeId ctx, const Cell& word);
 // As find_word; an absent symbol is added to the word list (not to the values) and its new index
 // goes to out_index, the answer staying -1.
 int32_t find_word_ex(NodeId ctx, uint32_t symbol, bool fold, int32_t* out_index);

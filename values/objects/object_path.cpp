@@ -49,7 +49,7 @@ void assign(const Cell& obj, int32_t index, const Cell& value) {
 
 int32_t field_slot(NodeId ctx, Cell* element) {
   if (word::context(*element) == ctx && word::index(*element) >= 0) return word::index(*element);
-  int32_t index = context::find_word(ctx, word::symbol(*element), true);
+  int32_t index = context::find_bound(ctx, *element);
   if (index >= 0) word::bind(*element, ctx, index);
   return index;
 }
