@@ -154,8 +154,10 @@ Step infix_native(const Node& n, Run& r, Cell& out) {
   if (!takes(n.types[0], args[0])) return Step::given_up;
   s = step_into(*n.kid[1], r, args[1], out);
   if (s != Step::normal) return s;
-  if (!takes(n.types[1], args[1]) || !callable_on(n, r, args, 2) || signals::pending()) return Step::given_up;
-  if (n.fast != Fast::none && divided(args[0], args[1], out)) return Step::normal;
+  if (!takes(n.types[1], args[1])) return Step::given_up;
+  // two numbers divided in place: no port, word or series for the checks below to refuse
+  if (n.fast != Fast::none && !signals::pending() && divided(args[0], args[1], out)) return Step::normal;
+  if (!callable_on(n, r, args, 2) || signals::pending()) return Step::given_up;
   return invoke(n, n.target, args, 2, out);
 }
 
