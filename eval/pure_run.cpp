@@ -145,7 +145,8 @@ Step local(const Node& n, Run& r, Cell& out) {
 // The value of a word of another context: the run's own write of it, else the context's.
 // The run's write of the word at the context's slot, or nullptr: a word is in the log once.
 inline Write* logged(NodeId ctx, int32_t index, const Run& r) {
-  if (!((r.written >> (index & 63)) & 1)) return nullptr;
+  uint64_t written = r.written;
+  if (!written || !((written >> (index & 63)) & 1)) [[likely]] return nullptr;
   for (int32_t i = 0; i < r.writes; ++i)
     if (r.log[i].context == ctx && r.log[i].index == index) return const_cast<Write*>(&r.log[i]);
   return nullptr;
@@ -526,13 +527,15 @@ void link(Form& f) {
 namespace {
 
 // Writes the words the run set to their contexts, as the set-words would have.
-void commit(Run& r) {
-  for (int32_t i = 0; i < r.writes; ++i) {
-    const Write& w = r.log[i];
-    // a set object's word is marked so, as the set-word marks it
-    if (r.fields & (1u << i)) context::word_at(w.context, w.index)->header |= Cell::flag_word_set;
-    context::values(w.context)[w.index] = w.value;
-  }
+// A set object's word is marked so, as the set-word marks it.
+[[gnu::noinline]] void mark_fields(const Run& r) {
+  for (int32_t i = 0; i < r.writes; ++i)
+    if (r.fields & (1u << i)) context::word_at(r.log[i].context, r.log[i].index)->header |= Cell::flag_word_set;
+}
+
+[[gnu::always_inline]] inline void commit(Run& r) {
+  for (int32_t i = 0; i < r.writes; ++i) context::values(r.log[i].context)[r.log[i].index] = r.log[i].value;
+  if (r.fields) [[unlikely]] mark_fields(r);
   r.writes = 0;
   r.fields = 0;
   r.written = 0;
