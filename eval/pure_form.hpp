@@ -175,7 +175,8 @@ struct Node {
   mutable uint32_t falses = 0;           //   and which of them start false (Layout)
   mutable uint8_t refinement_slots[most_refinements] = {};   // a path call's refinements' slots
   mutable uint8_t refinement_counts[most_refinements] = {};  //   and their arguments
-  mutable uint64_t types[most_arguments + 1] = {};  // the types each argument takes (bit per type)
+  uint64_t* types = nullptr;  // the types each argument takes (bit per type), in the form's
+                              //   `types` for the nodes that check arguments, else none
 };
 
 struct Form {
@@ -202,6 +203,7 @@ struct Form {
   std::vector<Node> nodes;
   std::vector<int32_t> kids;        // children lists: node indexes
   std::vector<const Node*> linked;  // the same as addresses
+  mutable std::vector<uint64_t> types;  // the nodes' argument types (Node::types)
   uint64_t slot_types[most_slots] = {};  // last: read only by a call's full check
 };
 

@@ -519,6 +519,25 @@ void link(Form& f) {
   for (size_t k = 0; k < f.kids.size(); ++k) f.linked[k] = standing(f.kids[k]);
   for (Node& n : f.nodes) n.kid = f.linked.data() + n.first;
   for (Node& n : f.nodes) n.run = handler(n);
+  // room for the types of the arguments a node checks: a call's each, an operator's or prefix
+  // native's two, a branch's condition, return's value
+  auto checked_arguments = [](const Node& n) -> size_t {
+    switch (n.kind) {
+      case Kind::call: case Kind::path_call: case Kind::native_call: return n.count;
+      case Kind::prefix_op: case Kind::infix_native: return 2;
+      case Kind::branch: case Kind::return_: return 1;
+      default: return 0;
+    }
+  };
+  size_t room = 0;
+  for (const Node& n : f.nodes) room += checked_arguments(n);
+  f.types.assign(room, 0);
+  size_t at = 0;
+  for (Node& n : f.nodes) {
+    size_t k = checked_arguments(n);
+    n.types = k ? f.types.data() + at : nullptr;
+    at += k;
+  }
   for (Node& n : f.nodes)
     if (n.kind == Kind::unmade) n.callee = &f;  // the form made again once the node is met
   f.body = standing(f.body_index);
