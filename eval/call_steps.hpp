@@ -70,7 +70,7 @@ template <class Body>
   }
   Cell body = function::companion(fn)[function::Companion::body];
   Cell result;
-  pure::Outcome pure_run = pure::noted_off(body) ? pure::Outcome::declined : pure::try_call(fn, args, &result);
+  pure::Outcome pure_run = pure::noted_off(body) ? pure::Outcome::declined : pure::try_call(fn, body, args, &result);
   if (pure_run == pure::Outcome::done) {
     *args = result;
     stack::set_frame_flag(false);

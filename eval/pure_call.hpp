@@ -29,7 +29,8 @@ enum class Outcome : uint8_t {
 
 // Runs the function's body on the arguments and locals in the current frame (args) when the road
 // takes it. Never allocates series, never raises, never runs code.
-Outcome try_call(const Cell& function, const Cell* args, Cell* result);
+// body: the function's body cell, as its call read it.
+Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell* result);
 
 // The passes of a loop native (while, until, loop, repeat) on the road: each pass runs its blocks'
 // forms, and the words it set are written when it ends, as its value is to the loop frame's result

@@ -658,7 +658,10 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
 }  // namespace
 
 const Form* form_of(const Cell& function) {
-  const Cell& body = function::companion(function)[function::Companion::body];
+  return form_of(function, function::companion(function)[function::Companion::body]);
+}
+
+const Form* form_of(const Cell& function, const Cell& body) {
   if (!body.is(Type::block)) return nullptr;
   Cell b = body;
   uint32_t& note = buffer_of(series_node(b))->code_note;

@@ -228,6 +228,8 @@ inline uint32_t run_cycles = 0;
 // when the body's form cannot be kept (no block, or a block in it noted for another form).
 // Never allocates series, never raises, never runs code.
 const Form* form_of(const Cell& function);
+// The same, given the function's body cell (its companion's), which the caller read already.
+const Form* form_of(const Cell& function, const Cell& body);
 
 // Drops the form of the function's body and notes the body as off the road until it is written:
 // for a form whose runs have all been thrown away, many times over.

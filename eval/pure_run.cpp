@@ -52,12 +52,11 @@ bool check_refinements(const Node& n, const Cell& fn, const Form& callee) {
     if (!element->is(Type::word)) return false;
     int32_t slot = context::find_bound(ctx, *element);
     int32_t count = refinement_arguments(fn, slot);
-    if (count < 0 || slot >= most_slots || (used >> slot & 1) || taken + count > n.count) return false;
+    if (count < 0 || slot + count >= most_slots || (used >> slot & 1) || taken + count > n.count) return false;
     used |= 1u << slot;
     word::bind(*element, ctx, slot);
     n.refinement_slots[k - n.index] = static_cast<uint8_t>(slot);
     n.refinement_counts[k - n.index] = static_cast<uint8_t>(count);
-    if (slot + count >= most_slots) return false;
     for (int32_t i = 0; i < count; ++i) n.types[taken + i] = callee.slot_types[slot + 1 + i];
     taken += count;
   }
@@ -575,9 +574,9 @@ bool worth(const Form* f) { return f && f->pure && !(f->aborts > 64 && f->aborts
 
 }  // namespace
 
-Outcome try_call(const Cell& function, const Cell* args, Cell* result) {
+Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell* result) {
   if (!road_open()) return Outcome::declined;
-  const Form* f = form_of(function);
+  const Form* f = form_of(function, body);
   if (!worth(f)) return Outcome::declined;
   Cell own[most_slots];
   for (int32_t i = 0; i < f->slots; ++i) {
