@@ -188,8 +188,6 @@ Cell* insert_unique(NodeId table, int32_t p) {
   return insert_key(table, p, lookup_of(cells_of(record(table)->values)[p]));
 }
 
-Record* record(NodeId table) { return reinterpret_cast<Record*>(buffer_of(table)->data()); }
-
 Buckets buckets_of(NodeId table) { return buckets_of(record(table)); }
 
 Buckets buckets_of(const Record* r) {

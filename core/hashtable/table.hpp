@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "core/series.hpp"
 
 namespace vyn::hashtable {
 
@@ -45,7 +46,7 @@ struct Record {
 static_assert(sizeof(Record) == 44, "eleven 32-bit words");
 
 // The record of a table. Never allocates; good until the next allocation.
-Record* record(NodeId table);
+inline Record* record(NodeId table) { return reinterpret_cast<Record*>(buffer_of(table)->data()); }
 inline Kind kind_of(NodeId table) { return static_cast<Kind>(record(table)->kind); }
 
 inline constexpr double load = 0.77;

@@ -44,14 +44,6 @@ void keep_in_root(const Cell& word) {
 
 }  // namespace
 
-NodeId word_list(NodeId ctx) { return hashtable::record(word_table(ctx))->values; }
-int32_t slot_count(NodeId ctx) {
-  return static_cast<int32_t>(buffer_of(word_list(ctx))->tail / sizeof(Cell));
-}
-Cell* word_at(NodeId ctx, int32_t index) {
-  return reinterpret_cast<Cell*>(buffer_of(word_list(ctx))->data()) + index;
-}
-
 
 NodeId global() { return runtime_cells().global; }
 
@@ -108,7 +100,12 @@ int32_t find_word(NodeId ctx, uint32_t sym, bool fold) {
 
 int32_t find_bound(NodeId ctx, const Cell& word) {
   int32_t guess = word::index(word);
-  if (guess >= 0 && guess < slot_count(ctx) && word::symbol(*word_at(ctx, guess)) == word::symbol(word)) return guess;
+  if (guess >= 0) {
+    SeriesBuffer* list = buffer_of(word_list(ctx));
+    if (static_cast<uint32_t>(guess) < list->tail / sizeof(Cell) &&
+        word::symbol(reinterpret_cast<const Cell*>(list->data())[guess]) == word::symbol(word))
+      return guess;
+  }
   return find_word(ctx, word::symbol(word), true);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "core/hashtable/table.hpp"
 #include "core/series.hpp"
 #include "core/stack.hpp"
 #include "core/word_cell.hpp"
@@ -52,9 +53,12 @@ inline uint32_t values_word(NodeId ctx) { return values_in(*header_cell(ctx)); }
 inline void set_values_word(NodeId ctx, uint32_t values) { header_cell(ctx)->w2 = values; }
 inline void set_word_table(NodeId ctx, NodeId table) { header_cell(ctx)->w1 = table; }
 
-NodeId word_list(NodeId ctx);   // the block of the context's words, in slot order
-int32_t slot_count(NodeId ctx);
-Cell* word_at(NodeId ctx, int32_t index);
+// The block of the context's words, in slot order.
+inline NodeId word_list(NodeId ctx) { return hashtable::record(word_table(ctx))->values; }
+inline int32_t slot_count(NodeId ctx) { return static_cast<int32_t>(buffer_of(word_list(ctx))->tail / sizeof(Cell)); }
+inline Cell* word_at(NodeId ctx, int32_t index) {
+  return reinterpret_cast<Cell*>(buffer_of(word_list(ctx))->data()) + index;
+}
 // The first value slot: in the values block, or in the running call's frame; nullptr when a stack
 // context has no call running.
 inline Cell* values(NodeId ctx) {
