@@ -197,9 +197,28 @@ class Compiler {
         return true;
       }
       case Type::word: return word(c, code, position, end, out);
+      case Type::get_word: return get_word(c, out);
       case Type::path: return path(c, code, position, end, out);
       default: return false;
     }
+  }
+
+  // A get-word reads what its word holds without calling it: for the plain values a run holds (a
+  // local's always are), as the word itself reads.
+  bool get_word(Cell& w, int32_t& out) {
+    if (!word::context(w) || foreign(w) || !resolve(w)) return false;
+    Node n{Kind::local};
+    if (own(w)) {
+      if (word::index(w) >= f_.slots) return false;
+      n.index = word::index(w);
+    } else {
+      const Cell* v = resolved_value(w);
+      if (!v || !in(plain_types, v->type())) return false;
+      n.kind = Kind::global;
+      n.cell = w;
+    }
+    out = add(n);
+    return true;
   }
 
   bool word(Cell& w, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
@@ -661,10 +680,18 @@ const Form* form_of(const Cell& function) {
   return form_of(function, function::companion(function)[function::Companion::body]);
 }
 
+namespace {
+
+[[gnu::noinline]] const Form* made_form(const Cell& function, const Cell& body) {
+  return noted_form(body, function::context_of(function), true,
+                    [&](std::vector<NodeId>& blocks) { return compile(function, body, blocks); });
+}
+
+}  // namespace
+
 const Form* form_of(const Cell& function, const Cell& body) {
   if (!body.is(Type::block)) return nullptr;
-  Cell b = body;
-  uint32_t& note = buffer_of(series_node(b))->code_note;
+  uint32_t& note = buffer_of(series_node(body))->code_note;
   if (note == 0 || note == impure) {
     if (note == 0) note = called_once;
     return nullptr;
@@ -672,13 +699,12 @@ const Form* form_of(const Cell& function, const Cell& body) {
   // the common case first: the pure form kept for this body, its head and its context
   if (Slot* s = slot_of(note)) {
     const Form* f = s->form.get();
-    int32_t head = series_head(b) < 0 ? 0 : series_head(b);
+    int32_t head = series_head(body) < 0 ? 0 : series_head(body);
     if (f->pure && f->function && f->head == head && f->context == function::context_of(function) &&
         !(f->unmade_list && f->retries > 0))
       return f;
   }
-  return noted_form(b, function::context_of(function), true,
-                    [&](std::vector<NodeId>& blocks) { return compile(function, b, blocks); });
+  return made_form(function, body);
 }
 
 void forget(const Cell& function) {

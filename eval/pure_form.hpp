@@ -167,6 +167,8 @@ struct Node {
   mutable effect::Flags effects = 0;     // a native's, from its catalog row
   mutable Cell target{};                 // the callable a call node reached in the run numbered
                                          //   `checked`
+  mutable const Cell* slot = nullptr;    // the cell a word of another context holds its value
+                                         //   in, found in the run numbered `checked`
   mutable NodeId field_context = 0;      // the object and field a path reached in that run
   mutable int32_t field_index = 0;
   mutable const Form* callee = nullptr;  // a call's function's form

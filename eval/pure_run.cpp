@@ -63,14 +63,8 @@ bool check_refinements(const Node& n, const Cell& fn, const Form& callee) {
   return taken == n.count;
 }
 
-bool check_function(const Node& n, const Cell& fn) {
-  const Form* callee = form_of(fn);
-  if (!callee || !callee->pure) {
-    callee_off = true;
-    return false;
-  }
-  if (callee == n.callee && seen_again(n, fn)) return true;
-  // the callee's layout, kept in its form
+// The callee's layout, kept in its form, taken by the node.
+[[gnu::noinline]] bool took_layout(const Node& n, const Cell& fn, const Form* callee) {
   if (callee->arguments != n.fixed) return false;
   for (int32_t i = 0; i < n.fixed; ++i) n.types[i] = callee->slot_types[i];
   if (n.refinements && !check_refinements(n, fn, *callee)) return false;
@@ -78,6 +72,16 @@ bool check_function(const Node& n, const Cell& fn) {
   n.locals = callee->slots - callee->arguments;
   n.falses = callee->falses;
   return saw(n, fn);
+}
+
+bool check_function(const Node& n, const Cell& fn) {
+  const Form* callee = form_of(fn);
+  if (!callee || !callee->pure) {
+    callee_off = true;
+    return false;
+  }
+  if (callee == n.callee && seen_again(n, fn)) return true;
+  return took_layout(n, fn, callee);
 }
 
 bool check_call(const Node& n) {
@@ -156,6 +160,24 @@ const Cell* word_value(const Cell& w, const Run& r) {
   return resolved_value(w);
 }
 
+// The cell the word of a node holds its value in, found once a run: no context's values move
+// while a run goes on, since nothing it does collects or adds a word to a context.
+inline const Cell* value_slot(const Node& n) {
+  if (n.checked == run_number) [[likely]] return n.slot;
+  const Cell* v = resolved_value(n.cell);
+  if (v) {
+    n.slot = v;
+    n.checked = run_number;
+  }
+  return v;
+}
+
+// As word_value, for a word node.
+inline const Cell* node_value(const Node& n, const Run& r) {
+  if (const Write* l = logged(word::context(n.cell), word::index(n.cell), r)) return &l->value;
+  return value_slot(n);
+}
+
 // The value of an object's field: the run's own write of it, else the object's.
 const Cell* field_value(NodeId ctx, int32_t index, const Run& r) {
   if (const Write* l = logged(ctx, index, r)) return &l->value;
@@ -169,8 +191,7 @@ const Cell* field_value(NodeId ctx, int32_t index, const Run& r) {
 // run's writes. nullptr when the walk would raise an error or meet anything but objects and words.
 // A path call walks to its refinements only (n.index), and from a word holding a function not at
 // all.
-const Cell* walked(const Node& n, const Run& r) {
-  const Cell* head = word_value(block::cells(n.cell)[0], r);
+const Cell* walked(const Node& n, const Run& r, const Cell* head) {
   if (!head) return nullptr;
   int32_t len = n.kind == Kind::path_call ? n.index : block::length_total(n.cell);
   if (len == 1) return head;
@@ -195,14 +216,14 @@ const Cell* walked(const Node& n, const Run& r) {
 }
 
 Step path_value(const Node& n, Run& r, Cell& out) {
-  const Cell* v = walked(n, r);
+  const Cell* v = walked(n, r, word_value(block::cells(n.cell)[0], r));
   if (!v || !in(plain_types, v->type())) return Step::given_up;
   out = *v;
   return Step::normal;
 }
 
 Step global(const Node& n, Run& r, Cell& out) {
-  const Cell* v = word_value(n.cell, r);
+  const Cell* v = node_value(n, r);
   if (!v || !in(plain_types, v->type())) return Step::given_up;
   out = *v;
   return Step::normal;
@@ -224,7 +245,7 @@ Step set_global(const Node& n, Run& r, Cell& out) {
   NodeId ctx = word::context(n.cell);
   int32_t index = word::index(n.cell);
   Write* l = logged(ctx, index, r);
-  const Cell* v = l ? &l->value : resolved_value(n.cell);
+  const Cell* v = l ? &l->value : value_slot(n);
   if (!in(plain_types, out.type()) || !v || (!in(plain_types, v->type()) && !v->is(Type::unset)))
     return Step::given_up;
   if (n.index && !settable_field(ctx, *v, out)) return Step::given_up;
@@ -285,6 +306,10 @@ constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float
 [[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
   if (left.is(Type::integer) && right.is(Type::integer)) [[likely]]
     return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
+  // arithmetic with a float operand, as often in numeric code as integers alone
+  if (kind < Fast::equal && in(number_types, left.type()) && in(number_types, right.type()) &&
+      float_op(kind, number_of(left), number_of(right), &out))
+    return Step::normal;
   return number_op(kind, left, right, out);
 }
 inline bool number(const Cell& c) { return c.is(Type::integer) || c.is(Type::float_); }
@@ -310,7 +335,7 @@ Step infix_to(const Node& n, Run& r, Cell& out) {
   const Node& b = *n.kid[1];
   if constexpr (right == Kind::constant) return operate(n.fast, left, b.cell, out);
   if constexpr (right == Kind::local) return operate(n.fast, left, r.slots[b.index], out);
-  const Cell* v = word_value(b.cell, r);
+  const Cell* v = node_value(b, r);
   if (!v) return Step::given_up;
   return operate(n.fast, left, *v, out);
 }
@@ -387,7 +412,7 @@ Step call(const Node& n, Run& r, Cell& out) {
 Step path_call(const Node& n, Run& r, Cell& out) {
   const Cell* head = word_value(block::cells(n.cell)[0], r);
   if (!head || !checked(n) || !same_cell(*head, n.seen)) {
-    const Cell* fn = walked(n, r);
+    const Cell* fn = walked(n, r, head);
     if (!fn || !fn->is(Type::function)) return Step::given_up;
     Cell function = *fn, seen = n.seen;
     n.checked = 0;
