@@ -55,7 +55,8 @@ inline constexpr EffectRow effect_rows[] = {
 #include "eval/natives.def"
 #undef VYN_NATIVE
 };
-// An index no row fills keeps a mark no flags make, so that it cannot pass for effect::none.
+// An index no row fills keeps a mark no row makes (every flag at once), so that it cannot pass for
+// effect::none.
 inline constexpr effect::Flags unfilled = 0xFF;
 constexpr std::array<effect::Flags, count + 1> effects_by_index() {
   std::array<effect::Flags, count + 1> t{};

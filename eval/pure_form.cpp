@@ -250,7 +250,7 @@ class Compiler {
           index == static_cast<int>(natives::Native::case_))
         return block_native(w, index, code, position, end, out);
       effect::Flags flags = effects_of(*v);
-      if (!(flags & ~effect::through_arguments) || (flags & effect::appends))
+      if (!effect::beyond_arguments(flags) || (flags & effect::appends))
         return native_call(w, *v, code, position, end, out);
     }
     return false;

@@ -124,6 +124,9 @@ struct Appended {
   uint32_t tail;
 };
 
+// The series natives made in a run, which nothing outside it refers to: a run may change them.
+inline constexpr int32_t most_fresh = 16;
+
 // A run's state: the running call's arguments and locals, the room left before the stack limits
 // as the interpreter's steps would use it, the words set so far and the blocks appended to.
 struct Run {
@@ -138,6 +141,8 @@ struct Run {
   int32_t appends = 0;
   Write log[most_writes];  // left unset until written
   Appended appended[most_appends];
+  int32_t made = 0;
+  NodeId fresh[most_fresh];  // left unset until made
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 

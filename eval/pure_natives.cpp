@@ -11,6 +11,7 @@
 #include "values/action_effects.hpp"
 #include "values/callables/routine.hpp"
 #include "values/frames.hpp"
+#include "values/series/series.hpp"
 
 namespace vyn::interp::pure {
 
@@ -34,23 +35,63 @@ constexpr uint64_t immediate_types =
 constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
                                 type_bit(Type::get_word) | type_bit(Type::refinement);
 
+// Text and binary: series that hold no values of their own, which a native walking its
+// arguments deep walks no deeper.
+constexpr uint64_t flat_types = type_bit(Type::string) | type_bit(Type::file) | type_bit(Type::url) |
+                                type_bit(Type::tag) | type_bit(Type::email) | type_bit(Type::ref) |
+                                type_bit(Type::binary);
+
+bool made_in(const Run& r, const Cell& value) {
+  if (!in(flat_types, value.type()) && !series::is_cell_series(value.type())) return false;
+  NodeId node = series_node(value);
+  for (int32_t i = 0; i < r.made; ++i)
+    if (r.fresh[i] == node) return true;
+  return false;
+}
+
+// An argument of a native whose row walks or writes through its arguments: one that refers to no
+// series, or for a native that only walks them, text; a series made in the run may be written.
+bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
+  if (in(immediate_types, value.type())) return true;
+  if (flags & effect::writes_arguments) return made_in(r, value);
+  return !(flags & effect::deep) || in(flat_types, value.type());
+}
+
 // Whether the native may be called on these arguments: they are no port (whose actor is code), and
-// refer to no series when its row's flags need that. While the run holds words it set, a word
-// argument may have its value read from its context, which has not been written yet.
+// refer to no series, or to text, when its row's flags need that; a native changing its first
+// argument changes one made in the run (or a plain block, set back if the run is given up). While
+// the run holds words it set, a word argument may have its value read from its context, which has
+// not been written yet.
 bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
   if (count > 0 && args[0].is(Type::port)) return false;
-  if (n.effects & effect::appends) {
-    // only to a block with no owner to tell and no form kept in its note, which a write drops
-    if (!args[0].is(Type::block) || r.appends == most_appends) return false;
-    const SeriesBuffer* b = buffer_of(series_node(args[0]));
-    if (b->code_note != 0 || (b->flags & SeriesBuffer::owned)) return false;
-  } else if (n.effects & effect::through_arguments)
-    for (int32_t i = 0; i < count; ++i)
-      if (!in(immediate_types, args[i].type())) return false;
+  effect::Flags flags = n.effects;
+  int32_t from = 0;
+  if ((flags & effect::changes_first) && count > 0 && !in(immediate_types, args[0].type())) {
+    if (!made_in(r, args[0])) return false;
+    from = 1;
+  }
+  if (flags & effect::through_arguments)
+    for (int32_t i = from; i < count; ++i)
+      if (!harmless(flags, r, args[i])) return false;
   if (r.writes > 0)
     for (int32_t i = 0; i < count; ++i)
       if (in(word_types, args[i].type())) return false;
   return true;
+}
+
+// A series the native answers that none of its arguments refers to is one it made, when all it
+// was handed is text or refers to no series (a native that reads only those reaches no other).
+void note_made(const Node& n, Run& r, const Cell* args, int32_t count, const Cell& out) {
+  if (!in(flat_types, out.type()) && !series::is_cell_series(out.type())) return;
+  NodeId node = series_node(out);
+  // most often the series it was handed first (a change's answer)
+  if (count > 0 && !in(immediate_types, args[0].type()) && series_node(args[0]) == node) return;
+  if (!(n.effects & (effect::deep | effect::port_writes | effect::changes_first)) || r.made == most_fresh) return;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!in(immediate_types, args[i].type()) && !in(flat_types, args[i].type())) return;
+    if (!in(immediate_types, args[i].type()) && series_node(args[i]) == node) return;
+  }
+  r.fresh[r.made++] = node;
 }
 
 bool check_native(const Node& n) {
@@ -60,7 +101,7 @@ bool check_native(const Node& n) {
   uint32_t summary;
   const Cell* e = entries(*v, n.count, &summary);
   n.effects = effects_of(*v);
-  if (!e || ((n.effects & ~effect::through_arguments) && !(n.effects & effect::appends))) return false;
+  if (!e || (effect::beyond_arguments(n.effects) && !(n.effects & effect::appends))) return false;
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
   return saw(n, *v);
 }
@@ -103,6 +144,35 @@ bool divided(const Cell& x, const Cell& y, Cell& out) {
 
 }  // namespace
 
+namespace {
+
+// A native whose row says it may walk, make or change what its arguments refer to.
+// An append to a block the run did not make: only to one with no owner to tell and no form kept in
+// its note, which a write drops; its length noted first, so that a run given up, here or later,
+// sets it back.
+[[gnu::always_inline]] inline Step appended_call(const Node& n, Run& r, const Cell* args, Cell& out) {
+  NodeId node = series_node(args[0]);
+  SeriesBuffer* b = buffer_of(node);
+  if (r.appends == most_appends || b->code_note != 0 || (b->flags & SeriesBuffer::owned) || signals::pending())
+    return Step::given_up;
+  if (r.writes > 0)
+    for (int32_t i = 0; i < n.count; ++i)
+      if (in(word_types, args[i].type())) return Step::given_up;
+  r.appended[r.appends++] = Appended{node, b->tail};
+  return invoke(n, n.seen, args, n.count, out);
+}
+
+[[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out) {
+  if ((n.effects & effect::appends) && args[0].is(Type::block) && !made_in(r, args[0]))
+    return appended_call(n, r, args, out);
+  if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
+  Step s = invoke(n, n.seen, args, n.count, out);
+  if (s == Step::normal) note_made(n, r, args, n.count, out);
+  return s;
+}
+
+}  // namespace
+
 Step native_call(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_native(n)) return Step::given_up;
   Cell args[most_arguments];
@@ -111,11 +181,15 @@ Step native_call(const Node& n, Run& r, Cell& out) {
     if (s != Step::normal) return s;
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
-  if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
-  if (!(n.effects & effect::appends)) return invoke(n, n.seen, args, n.count, out);
-  // the block's length noted first, so that a run given up, here or later, sets it back
-  NodeId node = series_node(args[0]);
-  r.appended[r.appends++] = Appended{node, buffer_of(node)->tail};
+  if (n.effects != effect::none) {
+    if ((n.effects & effect::appends) && args[0].is(Type::block) && r.made == 0) return appended_call(n, r, args, out);
+    return changing_call(n, r, args, out);
+  }
+  // one that only reads its arguments: no port, nor a word the run may have set
+  if ((n.count > 0 && args[0].is(Type::port)) || signals::pending()) return Step::given_up;
+  if (r.writes > 0)
+    for (int32_t i = 0; i < n.count; ++i)
+      if (in(word_types, args[i].type())) return Step::given_up;
   return invoke(n, n.seen, args, n.count, out);
 }
 

@@ -33,4 +33,21 @@ inline constexpr Flags appends = 32;
 // The flags that arguments referring to no series (numbers, chars, logic, none...) make harmless.
 inline constexpr Flags through_arguments = writes_arguments | deep;
 
+// The row's writes come from ports alone: on any other argument it only reads, makes its result
+// and walks deep as the row says.
+inline constexpr Flags port_writes = 64;
+// Changes the series its first argument refers to, telling that series' owner (which may run
+// code), and nothing else but a port: the row's writes and runs_code come from those. On a
+// series no owner holds and nothing outside a run refers to (one a native made in the run), its
+// change is the run's own.
+inline constexpr Flags changes_first = 128;
+
+// The flags left once those its arguments explain are set aside: what a native may do whatever
+// arguments the record-free road hands it.
+constexpr Flags beyond_arguments(Flags f) {
+  if (f & port_writes) f &= ~writes;
+  if (f & changes_first) f &= ~(writes | runs_code);
+  return f & ~(through_arguments | port_writes | changes_first);
+}
+
 }  // namespace vyn::effect

@@ -15,7 +15,8 @@ namespace {
 using natives::Native;
 
 constexpr effect::Flags all_flags =
-    effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments | effect::appends;
+    effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments | effect::appends |
+    effect::port_writes | effect::changes_first;
 
 struct Case {
   const char* word;
@@ -49,7 +50,8 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       {"make", effect::runs_code}, {"parse", effect::runs_code},
       // a series changed in place may call its owner's on-deep-change*
       {"append", effect::writes | effect::runs_code | effect::appends},
-      {"uppercase", effect::writes | effect::runs_code},
+      {"uppercase", effect::writes | effect::runs_code | effect::changes_first},
+      {"trim", effect::changes_first}, {"insert", effect::changes_first | effect::deep},
       {"set", effect::writes | effect::runs_code},
       // the world outside, read or changed
       {"print", effect::writes}, {"random", effect::writes}, {"now", effect::writes},
@@ -61,7 +63,7 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       {"tracing?", effect::reads_frames}, {"try", effect::reads_frames},
       {"break", effect::reads_frames},
       // walks that push per level: deep copies, molding, objects compared field by field
-      {"equal?", effect::deep}, {"mold", effect::deep}, {"copy", effect::deep},
+      {"equal?", effect::deep}, {"mold", effect::deep}, {"copy", effect::deep | effect::port_writes},
       {"func", effect::deep},
   };
   for (const Case& c : cases) {
@@ -72,8 +74,8 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
   }
 }
 
-// A row cannot leave its flags out (the macros would not expand), and an index no row fills
-// would keep a mark outside the flags: every flag set is one the evaluator knows.
+// A row cannot leave its flags out (the macros would not expand, and an index no row fills fails
+// to compile): every flag set is one the evaluator knows.
 TEST_F(Effects, EveryIndexAndSlotHasKnownFlags) {
   for (int i = 1; i <= natives::count; ++i) EXPECT_EQ(natives::effects(i) & ~all_flags, 0) << i;
   for (int slot = 1; slot <= action_count; ++slot)
