@@ -131,6 +131,10 @@ class Compiler {
     return f_.function && ctx != f_.context && context::kind_of(ctx) == context::Kind::function;
   }
   bool own(const Cell& w) const { return f_.function && word::context(w) == f_.context; }
+  // A word of a function's context in a block reduce runs.
+  bool outer(const Cell& w) const {
+    return f_.reduced && context::kind_of(word::context(w)) == context::Kind::function;
+  }
 
   // The expression at position: a value, then the operators after it.
   bool expression(const Cell& code, int32_t& position, int32_t end, int32_t& out) {
@@ -168,6 +172,7 @@ class Compiler {
     if (in(literal_types, c.type())) {
       Node n{Kind::constant};
       n.cell = c;
+      if (c.is(Type::block) || c.is(Type::paren)) f_.pushes = true;
       out = add(n);
       return true;
     }
@@ -181,6 +186,15 @@ class Compiler {
       }
       case Type::set_word: {
         if (!word::context(c) || foreign(c) || !resolve(c) || position >= end) return false;
+        if (outer(c)) {
+          Node n{Kind::set_outer};
+          n.cell = c;
+          int32_t value;
+          if (!expression(code, position, end, value)) return false;
+          n.first = children({value});
+          out = add(n);
+          return true;
+        }
         Node n{Kind::set_local};
         if (own(c)) {
           if (word::index(c) >= f_.slots) return false;
@@ -208,7 +222,10 @@ class Compiler {
   bool get_word(Cell& w, int32_t& out) {
     if (!word::context(w) || foreign(w) || !resolve(w)) return false;
     Node n{Kind::local};
-    if (own(w)) {
+    if (outer(w)) {
+      n.kind = Kind::outer;
+      n.cell = w;
+    } else if (own(w)) {
       if (word::index(w) >= f_.slots) return false;
       n.index = word::index(w);
     } else {
@@ -223,6 +240,13 @@ class Compiler {
 
   bool word(Cell& w, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
     if (!word::context(w) || foreign(w) || !resolve(w)) return false;
+    if (outer(w)) {
+      // read where the run finds it: a value a word stands for, never a callee
+      Node n{Kind::outer};
+      n.cell = w;
+      out = add(n);
+      return true;
+    }
     if (own(w)) {
       if (word::index(w) >= f_.slots) return false;
       Node n{Kind::local};
@@ -249,6 +273,11 @@ class Compiler {
       if (index == static_cast<int>(natives::Native::any_) || index == static_cast<int>(natives::Native::all_) ||
           index == static_cast<int>(natives::Native::case_))
         return block_native(w, index, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::reduce)) {
+        if (arity(*v) != 1 || !with_arguments(Kind::reduce, w, 1, code, position, end, out)) return false;
+        f_.nodes[out].index = index;
+        return true;
+      }
       effect::Flags flags = effects_of(*v);
       if (!effect::beyond_arguments(flags) || (flags & effect::appends))
         return native_call(w, *v, code, position, end, out);
@@ -320,7 +349,7 @@ class Compiler {
     int32_t len = block::length_total(p);
     if (len < 2) return false;
     Cell head = block::cells(p)[0];
-    if (!head.is(Type::word) || !word::context(head) || foreign(head) || own(head)) return false;
+    if (!head.is(Type::word) || !word::context(head) || foreign(head) || own(head) || outer(head)) return false;
     const Cell* v = value_of(block::cells_for_cache(p)[0]);
     int32_t k = 1;
     for (; v && k < len && !v->is(Type::function); ++k) {
@@ -466,11 +495,13 @@ Cost children_cost(const Form& f, const Node& n, int32_t from, int32_t count) {
 Cost cost(const Form& f, int32_t node) {
   const Node& n = f.nodes[node];
   switch (n.kind) {
-    case Kind::constant: case Kind::local: case Kind::global: return {0, 1};
+    case Kind::constant: case Kind::local: case Kind::global: case Kind::outer: return {0, 1};
+    // the native's frame and its argument; the block's own steps are counted when it runs
+    case Kind::reduce: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1 + native_frames, 2 + native_cells});
     // the walk's container, value and selector cells and the step's value above them
     case Kind::path_value: return {0, 4};
     // the set-word's frame and its own cell, then the value pushed
-    case Kind::set_local: case Kind::set_global: return plus(children_cost(f, n, 0, 1), 1, 1);
+    case Kind::set_local: case Kind::set_global: case Kind::set_outer: return plus(children_cost(f, n, 0, 1), 1, 1);
     // a frame and its result slot, the expressions above it
     case Kind::paren: return plus(children_cost(f, n, 0, n.count), 1, 1);
     // run in the branch native's frame
@@ -545,6 +576,18 @@ void make_steps(Form& form, const Cell& block, std::vector<NodeId>& blocks) {
   blocks = std::move(c.blocks);
 }
 
+// The calls a form makes: of functions, natives and operators made from natives, and reduce.
+int32_t calls_made(const Form& f) {
+  int32_t calls = 0;
+  for (const Node& n : f.nodes)
+    switch (n.kind) {
+      case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::infix_native: case Kind::prefix_op:
+      case Kind::reduce: ++calls; break;
+      default: break;
+    }
+  return calls;
+}
+
 // The form of the body, or an impure one.
 std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vector<NodeId>& blocks) {
   auto form = std::make_unique<Form>();
@@ -560,6 +603,14 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
   for (int32_t i = 0; i < entries; ++i)
     if (layout.entries[i].is(Type::typeset)) form->slot_types[i] = types_taken(layout.entries[i]);
   make_steps(*form, body, blocks);
+  // a function with a C++ body is taken on the road through its language body only when that
+  // makes one call at most: more, each a native's frame and checks, cost more than the C++ body
+  // under the interpreter
+  if (form->pure && function::entry_of(function) != 0 && calls_made(*form) > 1) {
+    form->pure = false;
+    form->unmade_list = false;
+    blocks.clear();
+  }
   return form;
 }
 
@@ -567,6 +618,16 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
 std::unique_ptr<Form> compile_block(const Cell& block, std::vector<NodeId>& blocks) {
   auto form = std::make_unique<Form>();
   form->function = false;
+  form->head = series_head(block) < 0 ? 0 : series_head(block);
+  make_steps(*form, block, blocks);
+  return form;
+}
+
+// The form of a block reduce runs, or an impure one.
+std::unique_ptr<Form> compile_reduced(const Cell& block, std::vector<NodeId>& blocks) {
+  auto form = std::make_unique<Form>();
+  form->function = false;
+  form->reduced = true;
   form->head = series_head(block) < 0 ? 0 : series_head(block);
   make_steps(*form, block, blocks);
   return form;
@@ -623,14 +684,14 @@ namespace {
 
 // The form kept in the block's note, made when there is none (or only a note of a form gone).
 template <class Make>
-const Form* noted_form(const Cell& block, NodeId context, bool function, Make make) {
+const Form* noted_form(const Cell& block, NodeId context, bool function, Make make, bool reduced = false) {
   NodeId node = series_node(block);
   int32_t head = series_head(block) < 0 ? 0 : series_head(block);
   uint32_t retries = 10;
   uint32_t span = 0;
   if (Slot* s = slot_of(buffer_of(node)->code_note)) {
     const Form* f = s->form.get();
-    if (f->head != head || f->function != function) return nullptr;
+    if (f->head != head || f->function != function || f->reduced != reduced) return nullptr;
     // a form made before a function it calls had its argument list is made again: at its next
     // few meetings, then each after twice as many meetings as the last (the functions of objects
     // made from one spec each have a list of their own, made at their first call); never while a
@@ -719,6 +780,13 @@ void forget(const Cell& function) {
 const Form* block_form_of(const Cell& block) {
   if (!block.is(Type::block) || buffer_of(series_node(block))->code_note == impure) return nullptr;
   return noted_form(block, 0, false, [&](std::vector<NodeId>& blocks) { return compile_block(block, blocks); });
+}
+
+const Form* reduced_form_of(const Cell& block) {
+  if (!block.is(Type::block) || buffer_of(series_node(block))->code_note == impure) return nullptr;
+  const Form* f = noted_form(
+      block, 0, false, [&](std::vector<NodeId>& blocks) { return compile_reduced(block, blocks); }, true);
+  return f && f->pure ? f : nullptr;
 }
 
 void init() { set_code_drop_hook(drop); }

@@ -57,6 +57,11 @@ enum class Kind : uint8_t {
   return_,    // cell: the word of return; kids[first]: the value's expression
   unmade,     // a branch's block that calls a function whose argument list is not made yet (its
               //   first call is to come): the run gives up there
+  outer,      // cell: in a block reduce runs, a word of a function's context: read from the run's
+              //   activation of that function, or the interpreter's when the run has none open
+  set_outer,  // cell: such a set-word; kids[first]: the value's expression
+  reduce,     // cell: the word of reduce; kids[first]: the block's expression. The block runs on
+              //   a form of its own (reduced_form_of), each expression's value kept
 };
 
 // What arguments, locals and the words a run reads may hold: any value a word stands for. Values
@@ -127,10 +132,19 @@ struct Appended {
 // The series natives made in a run, which nothing outside it refers to: a run may change them.
 inline constexpr int32_t most_fresh = 16;
 
+// A call a run made of a function whose body holds literal blocks (which reduce may run, their
+// words read from this call's slots), linked to the one made before.
+struct Activation {
+  NodeId context;
+  Cell* slots;
+  const Activation* below;
+};
+
 // A run's state: the running call's arguments and locals, the room left before the stack limits
 // as the interpreter's steps would use it, the words set so far and the blocks appended to.
 struct Run {
-  Run(Cell* s, int32_t frames, int32_t cells) : slots(s), frames_left(frames), cells_left(cells) {}
+  Run(Cell* s, int32_t frames, int32_t cells)
+      : slots(s), frames_left(frames), cells_left(cells), frames_start(frames) {}
   Cell* slots;
   int32_t frames_left;
   int32_t cells_left;
@@ -143,6 +157,8 @@ struct Run {
   Appended appended[most_appends];
   int32_t made = 0;
   NodeId fresh[most_fresh];  // left unset until made
+  int32_t frames_start;      // frames_left with no call of the run open
+  const Activation* top = nullptr;
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 
@@ -189,6 +205,9 @@ struct Node {
 struct Form {
   bool pure = false;
   bool function = true;      // a function's body, else a loop's block run in the loop's frame
+  bool reduced = false;      // a block reduce runs, whose words of functions' contexts are read
+                             //   from the run's activations (Kind::outer)
+  bool pushes = false;       // a body holding literal blocks: its calls note their activation
   bool unmade_list = false;  // impure only because a callee's argument list was not made yet, or
                              //   pure but for such a branch (Kind::unmade)
   uint8_t retries = 0;       // how many times more such a form is made again,
@@ -245,6 +264,8 @@ void forget(const Cell& function);
 // The form of a loop's block (no arguments, no locals, run in the loop's frame); nullptr as for
 // form_of.
 const Form* block_form_of(const Cell& block);
+// The form of a block reduce runs, or nullptr.
+const Form* reduced_form_of(const Cell& block);
 
 // What the callable may do beyond reading its arguments (values/callables/effects.hpp).
 effect::Flags effects_of(const Cell& callable);

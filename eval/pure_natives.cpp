@@ -11,6 +11,7 @@
 #include "values/action_effects.hpp"
 #include "values/callables/routine.hpp"
 #include "values/frames.hpp"
+#include "values/series/block.hpp"
 #include "values/series/series.hpp"
 
 namespace vyn::interp::pure {
@@ -49,12 +50,22 @@ bool made_in(const Run& r, const Cell& value) {
   return false;
 }
 
+// A block whose values from its position on are text or refer to no series: walked one level.
+bool shallow(const Cell& value) {
+  if (!value.is(Type::block)) return false;
+  int32_t end = block::length_total(value);
+  const Cell* c = block::cells(value);
+  for (int32_t i = series_head(value) < 0 ? 0 : series_head(value); i < end; ++i)
+    if (!in(immediate_types, c[i].type()) && !in(flat_types, c[i].type())) return false;
+  return true;
+}
+
 // An argument of a native whose row walks or writes through its arguments: one that refers to no
 // series, or for a native that only walks them, text; a series made in the run may be written.
 bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
   if (in(immediate_types, value.type())) return true;
   if (flags & effect::writes_arguments) return made_in(r, value);
-  return !(flags & effect::deep) || in(flat_types, value.type());
+  return !(flags & effect::deep) || in(flat_types, value.type()) || shallow(value);
 }
 
 // Whether the native may be called on these arguments: they are no port (whose actor is code), and
@@ -191,6 +202,26 @@ Step native_call(const Node& n, Run& r, Cell& out) {
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
   return invoke(n, n.seen, args, n.count, out);
+}
+
+bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out) {
+  bool guarded = run_guard::on;
+  run_guard::on = true;
+  bool made = true;
+  try {
+    int32_t capacity = block::vs_length(source);
+    block::make_at(&out, capacity < 1 ? 1 : capacity);
+    for (int32_t i = 0; i < count; ++i) {
+      Cell v = values[i];
+      v.set_new_line(false);
+      block::append_copy(out, v);
+    }
+  } catch (const run_guard::Abort&) {
+    made = false;
+  }
+  run_guard::on = guarded;
+  if (made && r.made < most_fresh) r.fresh[r.made++] = series_node(out);
+  return made;
 }
 
 void undo_appends(Run& r) {

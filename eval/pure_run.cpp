@@ -394,7 +394,15 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
   r.slots = own;
   r.frames_left -= frames;
   r.cells_left -= cells;
-  Step s = step(*callee.body, r, out);
+  Step s;
+  if (callee.pushes) [[unlikely]] {
+    Activation a{callee.context, own, r.top};
+    r.top = &a;
+    s = step(*callee.body, r, out);
+    r.top = a.below;
+  } else {
+    s = step(*callee.body, r, out);
+  }
   callee.ran |= s != Step::given_up;
   r.slots = caller;
   r.frames_left += frames;
@@ -499,6 +507,67 @@ Step unmade(const Node& n, Run&, Cell&) {
   return Step::given_up;
 }
 
+// The cell a word of a function's context holds its value in: in the run's latest call of that
+// function, or, while the run has no call open, in the interpreter's (after the run's own writes);
+// nullptr when the run has calls open and none of that function noted (one of them may be its
+// latest: only the calls of bodies holding literal blocks are noted, and only those blocks hold
+// such words).
+const Cell* outer_slot(const Node& n, const Run& r) {
+  NodeId ctx = word::context(n.cell);
+  for (const Activation* a = r.top; a; a = a->below)
+    if (a->context == ctx) return a->slots + word::index(n.cell);
+  return r.frames_left == r.frames_start ? node_value(n, r) : nullptr;
+}
+
+Step outer(const Node& n, Run& r, Cell& out) {
+  const Cell* v = outer_slot(n, r);
+  if (!v || !in(plain_types, v->type())) return Step::given_up;
+  out = *v;
+  return Step::normal;
+}
+
+// A set-word of a function's context sets the slot of the run's latest call of it.
+Step set_outer(const Node& n, Run& r, Cell& out) {
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  if (!in(plain_types, out.type())) return Step::given_up;
+  NodeId ctx = word::context(n.cell);
+  for (const Activation* a = r.top; a; a = a->below)
+    if (a->context == ctx) {
+      a->slots[word::index(n.cell)] = out;
+      return Step::normal;
+    }
+  return Step::given_up;
+}
+
+// reduce on a block: each expression's value, as the interpreter's reduce evaluates them one
+// after another in its own frame, into a new block. The block's steps run on a form of their own
+// (reduced_form_of), within the room its cost leaves.
+constexpr int32_t most_reduced = 32;
+Step reduce_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_native(n)) return Step::given_up;
+  Cell block;
+  Step s = step_into(*n.kid[0], r, block, out);
+  if (s != Step::normal) return s;
+  if (!block.is(Type::block)) return Step::given_up;
+  const Form* f = reduced_form_of(block);
+  if (!f) return Step::given_up;
+  const Node& whole = f->nodes[f->body_index];
+  int32_t frames = f->frames + 1, cells = f->cells + 3 + whole.count;
+  if (whole.count > most_reduced || r.frames_left < frames || r.cells_left < cells) return Step::given_up;
+  Cell values[most_reduced];
+  r.frames_left -= frames;
+  r.cells_left -= cells;
+  for (int32_t i = 0; i < whole.count && s == Step::normal; ++i) {
+    s = step_into(*whole.kid[i], r, values[i], out);
+    if (s == Step::normal && values[i].is(Type::unset)) s = Step::given_up;
+  }
+  r.frames_left += frames;
+  r.cells_left += cells;
+  if (s != Step::normal) return Step::given_up;
+  return made_block(r, block, values, whole.count, out) ? Step::normal : Step::given_up;
+}
+
 Handler handler(const Node& n) {
   switch (n.kind) {
     case Kind::constant: return constant;
@@ -526,6 +595,9 @@ Handler handler(const Node& n) {
     case Kind::native_call: return native_call;
     case Kind::infix_native: return infix_native;
     case Kind::case_: return case_;
+    case Kind::outer: return outer;
+    case Kind::set_outer: return set_outer;
+    case Kind::reduce: return reduce_;
   }
   return nullptr;
 }
@@ -616,6 +688,10 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   callee_off = false;
   Cell out;
   Running running;
+  // the call itself is open: its context's values are the run's
+  r.frames_start = -1;
+  Activation a{f->context, own, nullptr};
+  if (f->pushes) r.top = &a;
   if (step(*f->body, r, out) == Step::given_up) {
     undo_appends(r);
     // not a form that runs when called from other runs, nor one that met a branch made before
