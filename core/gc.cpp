@@ -98,7 +98,7 @@ void remove_sweep_callback(MarkCallback fn, void* data) { remove(state().sweeps,
 // holders sweep once all else is marked; handles are released before any memory is reused.
 void collect(Nodes nodes) {
   if (state().running) return;
-  run_guard::check();
+  run_guard::check_collection();
   Running running;
   bool moved = nodes == Nodes::may_move && hashtable::node_compaction_allowed() &&
                detail::compact_node_frames();

@@ -11,9 +11,19 @@ struct Abort {};
 
 inline bool on = false;
 
+// Whether the last run given up met a collection that came due (not an error): its call or pass
+// is the interpreter's then, but nothing in it gave the road a reason to stay off.
+inline bool collection_due = false;
+
 // Called first by fire and by the collector.
 inline void check() {
   if (on) [[unlikely]] throw Abort{};
+}
+inline void check_collection() {
+  if (on) [[unlikely]] {
+    collection_due = true;
+    throw Abort{};
+  }
 }
 
 }  // namespace vyn::run_guard

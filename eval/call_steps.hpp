@@ -52,6 +52,18 @@ template <class Body>
   });
 }
 
+// A function's C++ body run on its frame's arguments, the frame pushed and the context's values
+// set: a return or exit from it ends the call with its result.
+[[gnu::always_inline]] inline Flow compiled_call(function::CompiledBody body, Cell* args, NodeId owner) {
+  Flow f = body(args, owner);
+  if (f == Flow::return_ || f == Flow::exit) {
+    stack::set_top(stack::arguments() + 1);
+    f = Flow::normal;
+  }
+  if (f == Flow::normal) stack::set_frame_flag(false);
+  return f;
+}
+
 // call_function's steps, in line in the plain call.
 [[gnu::always_inline]] inline Flow function_call(const Cell& function, NodeId owner) {
   Cell fn = function;
@@ -59,15 +71,7 @@ template <class Body>
   Cell* args = stack::arguments();
   stack::set_context_values(ctx, stack::index_of(args) + 1);
   stack::set_frame_flag(true);
-  if (int32_t entry = function::entry_of(fn)) {
-    Flow f = function::compiled_body(entry)(args, owner);
-    if (f == Flow::return_ || f == Flow::exit) {
-      stack::set_top(stack::arguments() + 1);
-      f = Flow::normal;
-    }
-    if (f == Flow::normal) stack::set_frame_flag(false);
-    return f;
-  }
+  if (int32_t entry = function::entry_of(fn)) return compiled_call(function::compiled_body(entry), args, owner);
   Cell body = function::companion(fn)[function::Companion::body];
   Cell result;
   pure::Outcome pure_run = pure::noted_off(body) ? pure::Outcome::declined : pure::try_call(fn, body, args, &result);

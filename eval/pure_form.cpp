@@ -431,7 +431,11 @@ class Compiler {
 
   bool call(const Cell& w, const Cell& fn, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
     int32_t n = arity(fn);
-    return n >= 0 && n <= most_arguments && with_arguments(Kind::call, w, n, code, position, end, out);
+    // a C++ body whose row says what it does is called as a native is
+    Kind kind = Kind::call;
+    if (int32_t entry = function::entry_of(fn); entry && !effect::beyond_arguments(function::traits_of(entry).effects))
+      kind = Kind::body_call;
+    return n >= 0 && n <= most_arguments && with_arguments(kind, w, n, code, position, end, out);
   }
 
   bool return_(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
@@ -507,7 +511,7 @@ Cost cost(const Form& f, int32_t node) {
     // run in the branch native's frame
     case Kind::block: return children_cost(f, n, 0, n.count);
     // the callable's cell and the frame, the arguments pushed one by one
-    case Kind::call: case Kind::prefix_op: case Kind::path_call: case Kind::native_call: {
+    case Kind::call: case Kind::prefix_op: case Kind::path_call: case Kind::native_call: case Kind::body_call: {
       Cost c{1, 1 + n.count};
       for (int32_t i = 0; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + i));
       // a path's walk first, as for its value, and a refinement's arguments made above every slot
@@ -516,7 +520,9 @@ Cost cost(const Form& f, int32_t node) {
         for (int32_t i = n.fixed; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + most_slots));
         return most(c, {0, 4});
       }
+      // a C++ body's frame, its locals and what it pushes of its own
       if (n.kind == Kind::native_call) return most(c, {1 + native_frames, 1 + n.count + native_cells});
+      if (n.kind == Kind::body_call) return most(c, {1 + native_frames, 1 + most_slots + native_cells});
       return c;
     }
     // the left operand pushed, the right one above it; a right operand that is a number or a word
@@ -582,7 +588,7 @@ int32_t calls_made(const Form& f) {
   for (const Node& n : f.nodes)
     switch (n.kind) {
       case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::infix_native: case Kind::prefix_op:
-      case Kind::reduce: ++calls; break;
+      case Kind::reduce: case Kind::body_call: ++calls; break;
       default: break;
     }
   return calls;

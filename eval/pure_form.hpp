@@ -62,6 +62,10 @@ enum class Kind : uint8_t {
   set_outer,  // cell: such a set-word; kids[first]: the value's expression
   reduce,     // cell: the word of reduce; kids[first]: the block's expression. The block runs on
               //   a form of its own (reduced_form_of), each expression's value kept
+  body_call,  // cell: the word holding a function with a C++ body whose row says what it does
+              //   (function::BodyTraits); first, count: the argument expressions. The body is
+              //   called as a native is, after its block is reduced on the road when it reduces
+              //   one first
 };
 
 // What arguments, locals and the words a run reads may hold: any value a word stands for. Values
@@ -193,6 +197,7 @@ struct Node {
   mutable NodeId field_context = 0;      // the object and field a path reached in that run
   mutable int32_t field_index = 0;
   mutable const Form* callee = nullptr;  // a call's function's form
+  mutable function::CompiledBody body = nullptr;  // a body call's C++ steps
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's slots after its arguments
   mutable uint32_t falses = 0;           //   and which of them start false (Layout)

@@ -9,7 +9,9 @@
 #include "eval/routine_call.hpp"
 #include "platform/signals.hpp"
 #include "values/action_effects.hpp"
+#include "values/callables/function.hpp"
 #include "values/callables/routine.hpp"
+#include "values/objects/context.hpp"
 #include "values/frames.hpp"
 #include "values/series/block.hpp"
 #include "values/series/series.hpp"
@@ -222,6 +224,85 @@ bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, C
   run_guard::on = guarded;
   if (made && r.made < most_fresh) r.fresh[r.made++] = series_node(out);
   return made;
+}
+
+namespace {
+
+bool check_body_call(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !v->is(Type::function)) return false;
+  if (seen_again(n, *v)) return true;
+  int32_t entry = function::entry_of(*v);
+  Layout layout;
+  if (!entry || !layout_of(*v, layout) || layout.arguments != n.count) return false;
+  function::BodyTraits traits = function::traits_of(entry);
+  if (effect::beyond_arguments(traits.effects)) return false;
+  n.effects = traits.effects;
+  n.body = traits.after_reduce ? traits.after_reduce : function::compiled_body(entry);
+  n.fast = traits.after_reduce ? Fast::add : Fast::none;  // the mark of a body that reduces first
+  n.locals = layout.slots - layout.arguments;
+  n.falses = layout.falses;
+  for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(layout.entries[i]);
+  return saw(n, *v);
+}
+
+// The function's frame, its arguments and locals pushed where the stack's top is, as the plain call
+// pushes them, and its C++ body run under the guard as a native's is; the frame goes at once, and
+// the context's values are the interpreter's again.
+[[gnu::noinline]] Step invoke_body(const Node& n, const Cell& fn, const Cell* args, Cell& out) {
+  Cell* top = stack::top();
+  Cell* arguments = stack::arguments();
+  stack::CallFrame* frames = stack::frames_top();
+  Cell function = fn;
+  NodeId ctx = function::context_of(function);
+  uint32_t values = context::values_word(ctx);
+  stack::push(function);
+  stack::mark_interp_func(&n.cell, ctx);
+  for (int32_t i = 0; i < n.count; ++i) stack::push(args[i]);
+  for (int32_t i = 0; i < n.locals; ++i) stack::push((n.falses >> i) & 1 ? make_logic(false) : make_none());
+  bool guarded = run_guard::on;
+  run_guard::on = true;
+  Flow f;
+  try {
+    // as the function's call runs its C++ body
+    Cell* frame_args = stack::arguments();
+    stack::set_context_values(ctx, stack::index_of(frame_args) + 1);
+    stack::set_frame_flag(true);
+    f = compiled_call(n.body, frame_args, 0);
+  } catch (const run_guard::Abort&) {
+    f = Flow::break_;
+  }
+  run_guard::on = guarded;
+  if (f == Flow::normal) out = *stack::arguments();
+  context::set_values_word(ctx, values);
+  stack::set_ctop(frames);
+  stack::set_arguments(arguments);
+  stack::set_top(top);
+  return f == Flow::normal && in(plain_types, out.type()) ? Step::normal : Step::given_up;
+}
+
+}  // namespace
+
+Step body_call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_body_call(n)) return Step::given_up;
+  Cell args[most_arguments];
+  for (int32_t i = 0; i < n.count; ++i) {
+    Step s = step_into(*n.kid[i], r, args[i], out);
+    if (s != Step::normal) return s;
+    if (!takes(n.types[i], args[i])) return Step::given_up;
+  }
+  if (n.fast != Fast::none) {
+    // reduced here first, and the body's steps after its own reduce handed the block made
+    if (n.count < 1) return Step::given_up;
+    Cell block;
+    Step s = reduced(args[0], r, block);
+    if (s != Step::normal) return s;
+    args[0] = block;
+  }
+  if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
+  Step s = invoke_body(n, n.seen, args, out);
+  if (s == Step::normal) note_made(n, r, args, n.count, out);
+  return s;
 }
 
 void undo_appends(Run& r) {

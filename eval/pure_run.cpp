@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/gc.hpp"
+#include "core/run_guard.hpp"
 #include "core/stack.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
@@ -549,7 +550,14 @@ Step reduce_(const Node& n, Run& r, Cell& out) {
   Cell block;
   Step s = step_into(*n.kid[0], r, block, out);
   if (s != Step::normal) return s;
+  return reduced(block, r, out);
+}
+
+}  // namespace
+
+Step reduced(const Cell& block, Run& r, Cell& out) {
   if (!block.is(Type::block)) return Step::given_up;
+  Step s = Step::normal;
   const Form* f = reduced_form_of(block);
   if (!f) return Step::given_up;
   const Node& whole = f->nodes[f->body_index];
@@ -567,6 +575,8 @@ Step reduce_(const Node& n, Run& r, Cell& out) {
   if (s != Step::normal) return Step::given_up;
   return made_block(r, block, values, whole.count, out) ? Step::normal : Step::given_up;
 }
+
+namespace {
 
 Handler handler(const Node& n) {
   switch (n.kind) {
@@ -598,6 +608,7 @@ Handler handler(const Node& n) {
     case Kind::outer: return outer;
     case Kind::set_outer: return set_outer;
     case Kind::reduce: return reduce_;
+    case Kind::body_call: return body_call;
   }
   return nullptr;
 }
@@ -619,7 +630,7 @@ void link(Form& f) {
   // native's two, a branch's condition, return's value
   auto checked_arguments = [](const Node& n) -> size_t {
     switch (n.kind) {
-      case Kind::call: case Kind::path_call: case Kind::native_call: return n.count;
+      case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::body_call: return n.count;
       case Kind::prefix_op: case Kind::infix_native: return 2;
       case Kind::branch: case Kind::return_: return 1;
       default: return 0;
@@ -692,8 +703,11 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   r.frames_start = -1;
   Activation a{f->context, own, nullptr};
   if (f->pushes) r.top = &a;
+  run_guard::collection_due = false;
   if (step(*f->body, r, out) == Step::given_up) {
     undo_appends(r);
+    // a collection that came due is the interpreter's to run: no reason to leave the road
+    if (run_guard::collection_due) return Outcome::thrown_away;
     // not a form that runs when called from other runs, nor one that met a branch made before
     // its function's first call (it is made again instead)
     if (++f->aborts >= (callee_off ? 8 : 64) && f->runs == 0 && !f->ran && !f->met_unmade) forget(function);
@@ -741,6 +755,7 @@ Loop::Pass Loop::pass() {
   Run r(nullptr, frames_left_, cells_left_);
   Cell out;
   callee_off = false;
+  run_guard::collection_due = false;
   bool ends = false;
   const Form* failed = nullptr;
   Running running;
@@ -757,8 +772,10 @@ Loop::Pass Loop::pass() {
   }
   if (failed) {
     undo_appends(r);
-    ++failed->aborts;
-    ++given_up_;
+    if (!run_guard::collection_due) {
+      ++failed->aborts;
+      ++given_up_;
+    }
     fresh_ = true;
     // given up at a function with no form: its calls in the native's pass may take the road
     return callee_off ? Pass::interpreter : Pass::thrown_away;

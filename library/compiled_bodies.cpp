@@ -23,12 +23,15 @@
 #include "values/words/typeset.hpp"
 #include "values/words/word.hpp"
 #include "values/predefined.hpp"
+#include "core/run_guard.hpp"
 
 namespace vyn::library {
 namespace {
 
 // Evaluates the running function's language body, as a call without a C++ body does.
 Flow language_body() {
+  // the record-free road hands a body only what it takes in C++: it gives the run up here
+  run_guard::check();
   NodeId ctx = (stack::frames_top() - 1)->func_context;
   Cell fn = *context::owner(ctx);
   Cell body = function::companion(fn)[function::Companion::body];
@@ -292,9 +295,8 @@ Flow modulo_body(Cell* args, NodeId) {
 
 Cell series_types = make_none();  // the series! typeset, set when the bodies are bound
 
-Flow rejoin_body(Cell* args, NodeId) {
-  Flow f = natives::entry(static_cast<int>(natives::Native::reduce))(Call{args, no_refinements, false});
-  if (f != Flow::normal) return f;
+// rejoin's steps once its block is reduced (args[0])
+Flow rejoin_joined(Cell* args, NodeId) {
   Cell block = args[0];
   int32_t head = std::max(series_head(block), 0);
   if (head >= block::length_total(block)) return Flow::normal;
@@ -316,6 +318,11 @@ Flow rejoin_body(Cell* args, NodeId) {
   return Flow::normal;
 }
 
+Flow rejoin_body(Cell* args, NodeId owner) {
+  Flow f = natives::entry(static_cast<int>(natives::Native::reduce))(Call{args, no_refinements, false});
+  return f == Flow::normal ? rejoin_joined(args, owner) : f;
+}
+
 // ---- the table
 
 struct Compiled {
@@ -323,6 +330,8 @@ struct Compiled {
   function::CompiledBody body;
   // to or make for the functions whose body reads [action X! argument]: bound only while it does
   Action reads = Action::none;
+  // what the body does, for the record-free road (the worst when not given)
+  function::BodyTraits traits = {};
 };
 
 template <Action A>
@@ -345,7 +354,8 @@ const Compiled compiled[] = {
     {"last?", last_q_body},
     {"also", first_value_body},
     {"quote", first_value_body},
-    {"rejoin", rejoin_body},
+    // reduce, then a copy or the form of the first value, the rest appended to it
+    {"rejoin", rejoin_body, Action::none, {effect::deep, rejoin_joined}},
     {"mod", mod_body},
     {"modulo", modulo_body},
     {"cos", native_body<natives::Native::cosine, true>},
@@ -406,7 +416,7 @@ const std::array<int32_t, compiled_count>& compiled_entries() {
     for (size_t i = 0; i < compiled_count; ++i) {
       size_t first = 0;
       while (compiled[first].body != compiled[i].body) ++first;
-      e[i] = first < i ? e[first] : function::register_body(compiled[i].body);
+      e[i] = first < i ? e[first] : function::register_body(compiled[i].body, compiled[i].traits);
     }
     return e;
   }();

@@ -100,8 +100,9 @@ void init_locals(int32_t n) {
   for (int32_t i = 1; i < n; ++i) stack::push(make_none());
 }
 
-int32_t register_body(CompiledBody body) {
+int32_t register_body(CompiledBody body, BodyTraits traits) {
   compiled_bodies.push_back(body);
+  body_traits.push_back(traits);
   return static_cast<int32_t>(compiled_bodies.size());
 }
 

@@ -20,6 +20,7 @@
 #include "core/series.hpp"
 #include "core/flow.hpp"
 #include "values/callables/callable.hpp"
+#include "values/callables/effects.hpp"
 
 namespace vyn::function {
 
@@ -68,10 +69,25 @@ void init_locals(int32_t n);
 // receives the call's argument cells and the owner object's context node (0 when none); it
 // answers a status like a native.
 using CompiledBody = Flow (*)(Cell* args, NodeId owner);
+// What a body may do beyond reading its arguments and making new values, as its row says
+// (values/callables/effects.hpp), once its first argument is reduced when it reduces that first.
+// A body registered without a row is taken for the worst.
+struct BodyTraits {
+  effect::Flags effects = effect::runs_code | effect::reads_frames | effect::writes;
+  // for a body that reduces its first argument first, its steps after that, handed the block
+  // reduce made in the argument's place
+  Flow (*after_reduce)(Cell* args, NodeId owner) = nullptr;
+};
 // Registers a body and answers its entry index, from 1.
-int32_t register_body(CompiledBody body);
+int32_t register_body(CompiledBody body, BodyTraits traits = {});
 // The bodies by entry index - 1 (read in line: every call of a library function reads it).
 inline std::vector<CompiledBody> compiled_bodies;
+inline std::vector<BodyTraits> body_traits;
+// The traits of an entry index's body; the worst for an entry no body has.
+inline BodyTraits traits_of(int32_t entry) {
+  if (entry < 1 || entry > static_cast<int32_t>(body_traits.size())) return {};
+  return body_traits[static_cast<size_t>(entry - 1)];
+}
 // The body of an entry index, or nullptr.
 inline CompiledBody compiled_body(int32_t entry) {
   if (entry < 1 || entry > static_cast<int32_t>(compiled_bodies.size())) [[unlikely]] return nullptr;
