@@ -159,7 +159,6 @@ bool divided(const Cell& x, const Cell& y, Cell& out) {
 
 namespace {
 
-// A native whose row says it may walk, make or change what its arguments refer to.
 // An append to a block the run did not make: only to one with no owner to tell and no form kept in
 // its note, which a write drops; its length noted first, so that a run given up, here or later,
 // sets it back.
@@ -175,6 +174,7 @@ namespace {
   return invoke(n, n.seen, args, n.count, out);
 }
 
+// A native whose row says it may walk, make or change what its arguments refer to.
 [[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out) {
   if ((n.effects & effect::appends) && args[0].is(Type::block) && !made_in(r, args[0]))
     return appended_call(n, r, args, out);
