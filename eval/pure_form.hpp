@@ -180,7 +180,7 @@ struct Node {
   Cell cell{};
   // Made once the form is complete: the step, and the children (a paren or block of one
   // expression stands for that expression).
-  Handler run = nullptr;
+  mutable Handler run = nullptr;  // a call's, chosen again for each callee (calls_noted)
   const Node* const* kid = nullptr;
   // What a word held when the run numbered `checked` first met the node: nothing changes a word
   // while a run goes on, so the node checks it once a run.

@@ -64,12 +64,15 @@ bool check_refinements(const Node& n, const Cell& fn, const Form& callee) {
   return taken == n.count;
 }
 
+void calls_noted(const Node& n, const Form& callee);
+
 // The callee's layout, kept in its form, taken by the node.
 [[gnu::noinline]] bool took_layout(const Node& n, const Cell& fn, const Form* callee) {
   if (callee->arguments != n.fixed) return false;
   for (int32_t i = 0; i < n.fixed; ++i) n.types[i] = callee->slot_types[i];
   if (n.refinements && !check_refinements(n, fn, *callee)) return false;
   n.callee = callee;
+  calls_noted(n, *callee);
   n.locals = callee->slots - callee->arguments;
   n.falses = callee->falses;
   return saw(n, fn);
@@ -304,14 +307,19 @@ constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float
   return float_op(kind, number_of(left), number_of(right), &out) ? Step::normal : Step::given_up;
 }
 
-[[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
-  if (left.is(Type::integer) && right.is(Type::integer)) [[likely]]
-    return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
-  // arithmetic with a float operand, as often in numeric code as integers alone
+// Arithmetic with a float operand, as often in numeric code as integers alone: out of the integer
+// steps' line, but not with the rarer work.
+[[gnu::noinline]] Step mixed_op(Fast kind, const Cell& left, const Cell& right, Cell& out) {
   if (kind < Fast::equal && in(number_types, left.type()) && in(number_types, right.type()) &&
       float_op(kind, number_of(left), number_of(right), &out))
     return Step::normal;
   return number_op(kind, left, right, out);
+}
+
+[[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
+  if (left.is(Type::integer) && right.is(Type::integer)) [[likely]]
+    return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
+  return mixed_op(kind, left, right, out);
 }
 inline bool number(const Cell& c) { return c.is(Type::integer) || c.is(Type::float_); }
 
@@ -372,6 +380,10 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// Whether the call is noted in the run's activations, as it must be when the callee's body holds
+// literal blocks: known from the node's routine, or read from the callee.
+enum Noting { unnoted, noted, as_callee };
+template <Noting Noted>
 [[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out) {
   Cell own[most_slots];
   for (int32_t i = 0; i < n.fixed; ++i) {
@@ -396,7 +408,7 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
   r.frames_left -= frames;
   r.cells_left -= cells;
   Step s;
-  if (callee.pushes) [[unlikely]] {
+  if (Noted == noted || (Noted == as_callee && callee.pushes)) {
     Activation a{callee.context, own, r.top};
     r.top = &a;
     s = step(*callee.body, r, out);
@@ -411,9 +423,16 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
   return s == Step::returned ? Step::normal : s;
 }
 
+// A call node's routine is chosen for the callee its check found (calls_noted), so that a call
+// of a body with no literal block tests nothing for the activations. A check that finds another
+// callee goes on with the routine chosen for it.
+template <Noting Noted>
 Step call(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_call(n)) return Step::given_up;
-  return called(n, r, out);
+  if (!checked(n)) {
+    if (!check_call(n)) return Step::given_up;
+    if (n.callee->pushes != (Noted == noted)) return n.run(n, r, out);
+  }
+  return called<Noted>(n, r, out);
 }
 
 // The checks of the function a path reaches take the place of the path's own: the function
@@ -429,7 +448,12 @@ Step path_call(const Node& n, Run& r, Cell& out) {
     n.seen = seen;
     n.target = function;
   }
-  return called(n, r, out);
+  return called<as_callee>(n, r, out);
+}
+
+// The routine of a call node for the callee its check found.
+void calls_noted(const Node& n, const Form& callee) {
+  if (n.kind == Kind::call) n.run = callee.pushes ? call<noted> : call<unnoted>;
 }
 
 // A native or action an operator is made from, called by its name.
@@ -586,7 +610,7 @@ Handler handler(const Node& n) {
     case Kind::set_local: return set_local;
     case Kind::set_global: return set_global;
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : sequence;
-    case Kind::call: return call;
+    case Kind::call: return call<unnoted>;
     case Kind::prefix_op: return prefix_op;
     case Kind::path_value: return path_value;
     case Kind::path_call: return path_call;
