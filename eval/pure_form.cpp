@@ -100,6 +100,7 @@ class Compiler {
   Form& f_;
   int depth_ = 0;
   bool unmade_ = false;  // the value being made failed at a callable whose list is not made yet
+  Cell unmade_word_ = make_none();  //   and the word that holds it, when a word does
 
   int32_t add(const Node& n) {
     f_.nodes.push_back(n);
@@ -168,6 +169,7 @@ class Compiler {
 
   bool single(const Cell& code, int32_t& position, int32_t end, int32_t& out) {
     unmade_ = false;
+    unmade_word_ = make_none();
     Cell& c = block::cells_for_cache(code)[position++];
     if (in(literal_types, c.type())) {
       Node n{Kind::constant};
@@ -210,7 +212,11 @@ class Compiler {
         out = add(n);
         return true;
       }
-      case Type::word: return word(c, code, position, end, out);
+      case Type::word: {
+        bool made = word(c, code, position, end, out);
+        if (!made && unmade_ && unmade_word_.is(Type::none_)) unmade_word_ = c;
+        return made;
+      }
       case Type::get_word: return get_word(c, out);
       case Type::path: return path(c, code, position, end, out);
       default: return false;
@@ -465,6 +471,7 @@ class Compiler {
         depth_ = depth;
         unmade_ = false;
         n = Node{Kind::unmade};
+        n.cell = unmade_word_;
       }
       list.push_back(add(n));
     }
@@ -689,6 +696,19 @@ bool layout_of(const Cell& function, Layout& out) {
 namespace {
 
 // The form kept in the block's note, made when there is none (or only a note of a form gone).
+// Whether the functions the form's Kind::unmade branches call through a word have argument lists
+// now (a word that holds something else counts as made: the form is made again to see).
+bool lists_made(const Form& f) {
+  for (const Node& n : f.nodes) {
+    if (n.kind != Kind::unmade || !n.cell.is(Type::word)) continue;
+    const Cell* v = resolved_value(n.cell);
+    if (v && (v->is(Type::function) || v->is(Type::native) || v->is(Type::action) || v->is(Type::routine)) &&
+        !callable::extra_cells(*v)[callable::arg_list_cell].is(Type::block))
+      return false;
+  }
+  return true;
+}
+
 template <class Make>
 const Form* noted_form(const Cell& block, NodeId context, bool function, Make make, bool reduced = false) {
   NodeId node = series_node(block);
@@ -708,6 +728,8 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
       --f->wait;
       return f->pure && f->context != context ? nullptr : f;
     }
+    // a run met a branch calling a function whose list is still not made: made again once it is
+    if (f->met_unmade && !lists_made(*f)) return f->pure && f->context != context ? nullptr : f;
     span = std::min<uint32_t>(f->span ? f->span * 2u : 1u, 4096);
     bool last = f->retries == 0;
     retries = last ? 0 : f->retries - 1;
