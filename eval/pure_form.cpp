@@ -188,17 +188,11 @@ class Compiler {
       }
       case Type::set_word: {
         if (!word::context(c) || foreign(c) || !resolve(c) || position >= end) return false;
-        if (outer(c)) {
-          Node n{Kind::set_outer};
-          n.cell = c;
-          int32_t value;
-          if (!expression(code, position, end, value)) return false;
-          n.first = children({value});
-          out = add(n);
-          return true;
-        }
         Node n{Kind::set_local};
-        if (own(c)) {
+        if (outer(c)) {
+          n.kind = Kind::set_outer;
+          n.cell = c;
+        } else if (own(c)) {
           if (word::index(c) >= f_.slots) return false;
           n.index = word::index(c);
         } else {

@@ -127,32 +127,61 @@ bool divided(const Cell& x, const Cell& y, Cell& out) {
   return numbers && float_op(Fast::divide, number_of(x), number_of(y), &out);
 }
 
+// A call's arguments, each made and checked against the types it takes as the call checks it,
+// before the next is made.
+[[gnu::always_inline]] inline Step arguments_made(const Node& n, Run& r, Cell* args, Cell& out) {
+  for (int32_t i = 0; i < n.count; ++i) {
+    Step s = step_into(*n.kid[i], r, args[i], out);
+    if (s != Step::normal) return s;
+    if (!takes(n.types[i], args[i])) return Step::given_up;
+  }
+  return Step::normal;
+}
+
+// Where the stack's tops are before a callee's frame is pushed above them.
+struct StackMark {
+  Cell* top = stack::top();
+  Cell* arguments = stack::arguments();
+  stack::CallFrame* frames = stack::frames_top();
+  void cut() const {
+    stack::set_ctop(frames);
+    stack::set_arguments(arguments);
+    stack::set_top(top);
+  }
+};
+
+// The steps of a callee whose frame is pushed, run under the guard: an error raised or a
+// collection due inside them gives the run up. The answer its frame's result slot holds, which
+// a run keeps only when it is a value a word stands for; the frame goes at once.
+template <class Steps>
+[[gnu::always_inline]] inline Step guarded(const StackMark& mark, Cell& out, Steps steps) {
+  bool was_on = run_guard::on;
+  run_guard::on = true;
+  Flow f;
+  try {
+    f = steps();
+  } catch (const run_guard::Abort&) {
+    f = Flow::break_;
+  }
+  run_guard::on = was_on;
+  if (f == Flow::normal) out = *stack::arguments();
+  mark.cut();
+  return f == Flow::normal && in(plain_types, out.type()) ? Step::normal : Step::given_up;
+}
+
 // The native's frame and arguments pushed where the stack's top is now, as the plain call pushes
 // them, and its work run under the guard: an error raised or a collection due inside it gives the
 // run up. Only its result is kept; the frame goes at once.
 [[gnu::noinline]] Step invoke(const Node& n, const Cell& callee, const Cell* args, int32_t count, Cell& out) {
-  Cell* top = stack::top();
-  Cell* arguments = stack::arguments();
-  stack::CallFrame* frames = stack::frames_top();
+  StackMark mark;
   Cell callable = callee;
   stack::push(callable);
   stack::mark_interp_native(&n.cell);
   for (int32_t i = 0; i < count; ++i) stack::push(args[i]);
-  bool guarded = run_guard::on;
-  run_guard::on = true;
-  Flow f;
-  try {
-    if (callable.is(Type::routine)) f = exec_routine(callable, n.cell);
-    else f = native_steps(callable, Call{stack::arguments(), refinements_off.data(), false});
-  } catch (const run_guard::Abort&) {
-    f = Flow::break_;
-  }
-  run_guard::on = guarded;
-  if (f == Flow::normal) out = *stack::arguments();
-  stack::set_ctop(frames);
-  stack::set_arguments(arguments);
-  stack::set_top(top);
-  return f == Flow::normal && in(plain_types, out.type()) ? Step::normal : Step::given_up;
+  return guarded(mark, out, [&] {
+    if (callable.is(Type::routine)) return exec_routine(callable, n.cell);
+    return native_steps(callable, Call{stack::arguments(), refinements_off.data(), false});
+  });
 }
 
 }  // namespace
@@ -189,11 +218,7 @@ namespace {
 Step native_call(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_native(n)) return Step::given_up;
   Cell args[most_arguments];
-  for (int32_t i = 0; i < n.count; ++i) {
-    Step s = step_into(*n.kid[i], r, args[i], out);
-    if (s != Step::normal) return s;
-    if (!takes(n.types[i], args[i])) return Step::given_up;
-  }
+  if (Step s = arguments_made(n, r, args, out); s != Step::normal) return s;
   if (n.effects != effect::none) {
     if ((n.effects & effect::appends) && args[0].is(Type::block) && r.made == 0) return appended_call(n, r, args, out);
     return changing_call(n, r, args, out);
@@ -250,9 +275,7 @@ bool check_body_call(const Node& n) {
 // pushes them, and its C++ body run under the guard as a native's is; the frame goes at once, and
 // the context's values are the interpreter's again.
 [[gnu::noinline]] Step invoke_body(const Node& n, const Cell& fn, const Cell* args, Cell& out) {
-  Cell* top = stack::top();
-  Cell* arguments = stack::arguments();
-  stack::CallFrame* frames = stack::frames_top();
+  StackMark mark;
   Cell function = fn;
   NodeId ctx = function::context_of(function);
   uint32_t values = context::values_word(ctx);
@@ -260,25 +283,15 @@ bool check_body_call(const Node& n) {
   stack::mark_interp_func(&n.cell, ctx);
   for (int32_t i = 0; i < n.count; ++i) stack::push(args[i]);
   for (int32_t i = 0; i < n.locals; ++i) stack::push((n.falses >> i) & 1 ? make_logic(false) : make_none());
-  bool guarded = run_guard::on;
-  run_guard::on = true;
-  Flow f;
-  try {
+  Step s = guarded(mark, out, [&] {
     // as the function's call runs its C++ body
     Cell* frame_args = stack::arguments();
     stack::set_context_values(ctx, stack::index_of(frame_args) + 1);
     stack::set_frame_flag(true);
-    f = compiled_call(n.body, frame_args, 0);
-  } catch (const run_guard::Abort&) {
-    f = Flow::break_;
-  }
-  run_guard::on = guarded;
-  if (f == Flow::normal) out = *stack::arguments();
+    return compiled_call(n.body, frame_args, 0);
+  });
   context::set_values_word(ctx, values);
-  stack::set_ctop(frames);
-  stack::set_arguments(arguments);
-  stack::set_top(top);
-  return f == Flow::normal && in(plain_types, out.type()) ? Step::normal : Step::given_up;
+  return s;
 }
 
 }  // namespace
@@ -286,11 +299,7 @@ bool check_body_call(const Node& n) {
 Step body_call(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_body_call(n)) return Step::given_up;
   Cell args[most_arguments];
-  for (int32_t i = 0; i < n.count; ++i) {
-    Step s = step_into(*n.kid[i], r, args[i], out);
-    if (s != Step::normal) return s;
-    if (!takes(n.types[i], args[i])) return Step::given_up;
-  }
+  if (Step s = arguments_made(n, r, args, out); s != Step::normal) return s;
   if (n.fast != Fast::none) {
     // reduced here first, and the body's steps after its own reduce handed the block made
     if (n.count < 1) return Step::given_up;
