@@ -32,6 +32,8 @@ inline void set_arguments(Cell* c) { state.args = c; }
 inline uint32_t index_of(const Cell* c) { return static_cast<uint32_t>(c - state.base); }
 inline Cell* at_index(uint32_t index) { return state.base + index; }
 
+// Whether n cells more can be pushed without raising.
+inline bool has_room(int32_t n) { return state.end - state.next > n; }
 // Reserves the cell at the top. The cell that would reach the end is never handed out: overflow
 // pulls the top back 5 cells, empties the cycle stack and raises internal/stack-overflow.
 inline Cell* push_cell() {

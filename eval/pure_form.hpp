@@ -22,6 +22,7 @@
 #include "eval/branch_natives.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
+#include "eval/quick_readers.hpp"
 #include "values/callables/arg_list.hpp"
 #include "values/callables/callable.hpp"
 #include "values/callables/effects.hpp"
@@ -104,6 +105,10 @@ struct Layout {
   int32_t slots = 0;
   uint32_t falses = 0;  // the slots after the arguments that start false, by bit from the first
 };
+// What the slot `local` places after the arguments starts as in a plain call.
+inline Cell local_start(uint32_t falses, int32_t local) {
+  return (falses >> local) & 1 ? make_logic(false) : make_none();
+}
 // False when the list is not made yet, an argument before the first refinement is not evaluated,
 // or the slots are more than most_slots.
 bool layout_of(const Cell& function, Layout& out);
@@ -198,6 +203,9 @@ struct Node {
   mutable int32_t field_index = 0;
   mutable const Form* callee = nullptr;  // a call's function's form
   mutable function::CompiledBody body = nullptr;  // a body call's C++ steps
+  mutable NativeFn native_entry = nullptr;  // a reader's entry (its row's effects none): a
+  mutable FrontEnd action_entry = nullptr;  //   native's, or an action's front end
+  mutable Quick quick = nullptr;            // its answer worked in place (eval/quick_readers.hpp)
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's slots after its arguments
   mutable uint32_t falses = 0;           //   and which of them start false (Layout)
@@ -235,6 +243,7 @@ struct Form {
   std::vector<int32_t> kids;        // children lists: node indexes
   std::vector<const Node*> linked;  // the same as addresses
   mutable std::vector<uint64_t> types;  // the nodes' argument types (Node::types)
+  Cell starts[most_slots] = {};          // what each slot after the arguments starts as
   uint64_t slot_types[most_slots] = {};  // last: read only by a call's full check
 };
 

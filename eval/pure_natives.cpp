@@ -107,6 +107,15 @@ void note_made(const Node& n, Run& r, const Cell* args, int32_t count, const Cel
   r.fresh[r.made++] = node;
 }
 
+template <int Count>
+Step quick_call(const Node& n, Run& r, Cell& out);
+
+// The routine of a native's node: a quick one for a native with an answer worked in place.
+Handler native_routine(const Node& n) {
+  if (!n.quick) return native_call;
+  return n.count == 1 ? quick_call<1> : n.count == 2 ? quick_call<2> : quick_call<0>;
+}
+
 bool check_native(const Node& n) {
   const Cell* v = resolved_value(n.cell);
   if (!v || !(v->is(Type::native) || v->is(Type::action) || v->is(Type::routine))) return false;
@@ -115,6 +124,11 @@ bool check_native(const Node& n) {
   const Cell* e = entries(*v, n.count, &summary);
   n.effects = effects_of(*v);
   if (!e || (effect::beyond_arguments(n.effects) && !(n.effects & effect::appends))) return false;
+  bool reader = n.effects == effect::none;
+  n.native_entry = reader && v->is(Type::native) ? natives::entry(native::index(*v)) : nullptr;
+  n.action_entry = reader && v->is(Type::action) ? actions::front_end(native::index(*v)) : nullptr;
+  n.quick = quick_of(*v);
+  n.run = native_routine(n);
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
   return saw(n, *v);
 }
@@ -184,6 +198,39 @@ template <class Steps>
   });
 }
 
+// A reader's entry (its row's effects none) run on the arguments where the interpreter's call puts
+// them, the first in the result slot at the stack's top, but with no frame under them: a reader
+// reads none, and an error it raises or a collection coming due gives the run up before anything
+// could. The run's room counts the frame's cells, so they fit.
+[[gnu::noinline]] Step read_call(const Node& n, const Cell* args, Cell& out) {
+  Cell* top = stack::top();
+  Cell* arguments = stack::arguments();
+  if (!stack::has_room(n.count + 1)) [[unlikely]] return Step::given_up;
+  for (int32_t i = 0; i < n.count; ++i) top[i] = args[i];
+  stack::set_arguments(top);
+  stack::set_top(top + n.count);
+  bool was_on = run_guard::on;
+  run_guard::on = true;
+  bool done = true;
+  try {
+    if (n.native_entry) done = n.native_entry(Call{top, refinements_off.data(), false}) == Flow::normal;
+    else n.action_entry(Call{top, refinements_off.data(), false});
+  } catch (const run_guard::Abort&) {
+    done = false;
+  } catch (const Exit&) {  // left to the interpreter's call, as are the next two, which raise
+    done = false;           // internal/no-memory there
+  } catch (const std::bad_alloc&) {
+    done = false;
+  } catch (const std::length_error&) {
+    done = false;
+  }
+  run_guard::on = was_on;
+  stack::set_arguments(arguments);
+  stack::set_top(top);
+  out = top[0];
+  return done && in(plain_types, out.type()) ? Step::normal : Step::given_up;
+}
+
 }  // namespace
 
 namespace {
@@ -215,10 +262,10 @@ namespace {
 
 }  // namespace
 
-Step native_call(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_native(n)) return Step::given_up;
-  Cell args[most_arguments];
-  if (Step s = arguments_made(n, r, args, out); s != Step::normal) return s;
+namespace {
+
+// The native called on its arguments, made.
+[[gnu::always_inline]] inline Step native_called(const Node& n, Run& r, const Cell* args, Cell& out) {
   if (n.effects != effect::none) {
     if ((n.effects & effect::appends) && args[0].is(Type::block) && r.made == 0) return appended_call(n, r, args, out);
     return changing_call(n, r, args, out);
@@ -228,8 +275,48 @@ Step native_call(const Node& n, Run& r, Cell& out) {
   if (r.writes > 0)
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
+  if (n.native_entry || n.action_entry) return read_call(n, args, out);
   return invoke(n, n.seen, args, n.count, out);
 }
+
+}  // namespace
+
+Step native_call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_native(n)) return Step::given_up;
+  Cell args[most_arguments];
+  if (Step s = arguments_made(n, r, args, out); s != Step::normal) return s;
+  return native_called(n, r, args, out);
+}
+
+namespace {
+
+// A call whose quick answer declined: the native's own.
+[[gnu::noinline]] Step quick_declined(const Node& n, Run& r, const Cell* args, Cell& out) {
+  return native_called(n, r, args, out);
+}
+
+// A native with an answer worked in place: its arguments (Count of them, or n.count when 0), then
+// the answer, or the native's call when the answer declines. The port and word checks of that call
+// are not needed here: no quick answer takes a port, and none reads a word's value.
+template <int Count>
+Step quick_call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n)) [[unlikely]] {
+    if (!check_native(n)) return Step::given_up;
+    if (n.run != quick_call<Count>) return n.run(n, r, out);  // another native now, checked
+  }
+  Cell args[Count ? Count : most_arguments];
+  int32_t count = Count ? Count : n.count;
+  for (int32_t i = 0; i < count; ++i) {
+    Step s = step_into(*n.kid[i], r, args[i], out);
+    if (s != Step::normal) return s;
+    if (!takes(n.types[i], args[i])) return Step::given_up;
+  }
+  if (signals::pending()) [[unlikely]] return Step::given_up;
+  if (n.quick(args, out)) [[likely]] return Step::normal;
+  return quick_declined(n, r, args, out);
+}
+
+}  // namespace
 
 bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out) {
   bool guarded = run_guard::on;
@@ -282,7 +369,7 @@ bool check_body_call(const Node& n) {
   stack::push(function);
   stack::mark_interp_func(&n.cell, ctx);
   for (int32_t i = 0; i < n.count; ++i) stack::push(args[i]);
-  for (int32_t i = 0; i < n.locals; ++i) stack::push((n.falses >> i) & 1 ? make_logic(false) : make_none());
+  for (int32_t i = 0; i < n.locals; ++i) stack::push(local_start(n.falses, i));
   Step s = guarded(mark, out, [&] {
     // as the function's call runs its C++ body
     Cell* frame_args = stack::arguments();

@@ -74,7 +74,6 @@ void calls_noted(const Node& n, const Form& callee);
   n.callee = callee;
   calls_noted(n, *callee);
   n.locals = callee->slots - callee->arguments;
-  n.falses = callee->falses;
   return saw(n, fn);
 }
 
@@ -349,6 +348,19 @@ Step infix_to(const Node& n, Run& r, Cell& out) {
   return operate(n.fast, left, *v, out);
 }
 
+// An operator whose left operand is a literal value or a local, and whose right one is worked
+// (`1 + length? s`, `n < (k + 1)`).
+template <Kind left_kind>
+Step infix_from(const Node& n, Run& r, Cell& out) {
+  const Node& a = *n.kid[0];
+  Cell left = left_kind == Kind::constant ? a.cell : r.slots[a.index];  // before the right one sets it
+  if (!number(left) || (!checked(n) && !check_infix(n))) return Step::given_up;
+  Cell right;
+  Step s = step_into(*n.kid[1], r, right, out);
+  if (s != Step::normal) return s;
+  return operate(n.fast, left, right, out);
+}
+
 // An operator between a local and a literal value (`n - 1`, `n < 2`). Its check is a tail call of
 // its own, so that the common step saves no registers.
 Step infix_local_constant_checked(const Node& n, Run& r, Cell& out);
@@ -392,14 +404,14 @@ template <Noting Noted>
     // an unset argument would make its word's every read an error
     if (!takes(n.types[i], own[i]) || own[i].is(Type::unset)) return Step::given_up;
   }
-  for (int32_t i = 0; i < n.locals; ++i) own[n.fixed + i] = (n.falses >> i) & 1 ? make_logic(false) : make_none();
+  const Form& callee = *n.callee;
+  for (int32_t i = 0; i < n.locals; ++i) own[n.fixed + i] = callee.starts[i];
   if (n.refinements) [[unlikely]] {
     Step s = refinements_used(n, r, own, out);
     if (s != Step::normal) return s;
   }
   // the callee's locals and its body's frames and cells, as the interpreter would push them (the
   // callable's cell, the call's frame and the arguments are the caller's)
-  const Form& callee = *n.callee;
   int32_t frames = callee.frames;
   int32_t cells = n.locals + callee.cells;
   if (r.frames_left < frames || r.cells_left < cells || signals::pending()) return Step::given_up;
@@ -442,10 +454,10 @@ Step path_call(const Node& n, Run& r, Cell& out) {
   if (!head || !checked(n) || !same_cell(*head, n.seen)) {
     const Cell* fn = walked(n, r, head);
     if (!fn || !fn->is(Type::function)) return Step::given_up;
-    Cell function = *fn, seen = n.seen;
+    Cell function = *fn;
     n.checked = 0;
     if (!check_function(n, function)) return Step::given_up;
-    n.seen = seen;
+    n.seen = *head;  // what the test above compares: the walk's head, or the function itself
     n.target = function;
   }
   return called<as_callee>(n, r, out);
@@ -620,7 +632,10 @@ Handler handler(const Node& n) {
         case Kind::constant: return infix_to<Kind::constant>;
         case Kind::local: return infix_to<Kind::local>;
         case Kind::global: return infix_to<Kind::global>;
-        default: return infix;
+        default:
+          if (n.kid[0]->kind == Kind::constant) return infix_from<Kind::constant>;
+          if (n.kid[0]->kind == Kind::local) return infix_from<Kind::local>;
+          return infix;
       }
     case Kind::branch: return branch;
     case Kind::return_: return return_;

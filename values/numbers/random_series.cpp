@@ -14,15 +14,6 @@
 namespace vyn::random {
 namespace {
 
-// The unit as a value: a copy of the cell, a byte as an integer!, a vector's element, else a
-// character.
-Cell unit_value(const Cell& s, int32_t index) {
-  if (series::is_cell_series(s.type())) return *reinterpret_cast<const Cell*>(series::unit_at(s, index));
-  if (s.is(Type::binary)) return make_integer(*series::unit_at(s, index));
-  if (s.is(Type::vector)) return vector::element(s, index);
-  return make_char(string::char_at(series_node(s), static_cast<uint32_t>(index)));
-}
-
 void swap_units(const Cell& s, int32_t i, int32_t j) {
   if (i == j) return;
   uint32_t unit = 1u << series::buffer(s)->shift();
@@ -62,7 +53,7 @@ Cell* of_series(Cell* value, bool seed_q, bool secure, bool only) {
     return value;
   }
   if (only) {
-    *value = left <= 0 ? make_none() : unit_value(*value, series_head(*value) + int_(secure, left) - 1);
+    *value = left <= 0 ? make_none() : series::unit_value(*value, series_head(*value) + int_(secure, left) - 1);
     return value;
   }
   shuffle(value, secure);

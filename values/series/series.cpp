@@ -26,6 +26,27 @@
 #include "values/series/vectors/vector.hpp"
 
 namespace vyn::series {
+
+// The value of the unit at an absolute index, as pick gives it.
+Cell unit_value(const Cell& s, int32_t index) {
+  if (is_cell_series(s.type()) || s.is(Type::map)) return *reinterpret_cast<const Cell*>(unit_at(s, index));
+  if (s.is(Type::binary)) return make_integer(*unit_at(s, index));
+  if (s.is(Type::vector)) return vector::element(s, index);
+  return make_char(string::char_at(series_node(s), static_cast<uint32_t>(index)));
+}
+
+// The absolute index pick and poke address, or -1 when out of range.
+int32_t pick_target(const Cell& s, int32_t n) {
+  if (n == 0) return -1;
+  int64_t target = int64_t{series_head(s)} + (n > 0 ? n - 1 : n);
+  return target < 0 || target >= length_total(s) ? -1 : static_cast<int32_t>(target);
+}
+
+Cell picked(const Cell& s, int32_t n) {
+  int32_t target = pick_target(s, n);
+  return target < 0 ? make_none() : unit_value(s, target);
+}
+
 namespace {
 
 uint32_t unit_size(const Cell& s) { return 1u << buffer(s)->shift(); }
@@ -54,30 +75,12 @@ void next(Cell* args) { skip_checked(args[0], 1); }
 void back(Cell* args) {
   if (series_head(args[0]) > 0) set_series_head(args[0], series_head(args[0]) - 1);
 }
-void head_q(Cell* args) { args[0] = make_logic(series_head(args[0]) == 0); }
-void tail_q(Cell* args) { args[0] = make_logic(at_tail(args[0])); }
-void index_q(Cell* args) { args[0] = make_integer(series_head(args[0]) + 1); }
+void head_q(Cell* args) { args[0] = head_answer(args[0]); }
+void tail_q(Cell* args) { args[0] = tail_answer(args[0]); }
+void index_q(Cell* args) { args[0] = index_answer(args[0]); }
 int32_t length_q(Cell* s) { return units_left(*s, false); }
 
-// The value of the unit at an absolute index, as pick gives it.
-Cell unit_value(const Cell& s, int32_t index) {
-  if (is_cell_series(s.type()) || s.is(Type::map)) return *reinterpret_cast<const Cell*>(unit_at(s, index));
-  if (s.is(Type::binary)) return make_integer(*unit_at(s, index));
-  if (s.is(Type::vector)) return vector::element(s, index);
-  return make_char(string::char_at(series_node(s), static_cast<uint32_t>(index)));
-}
-
-// The absolute index pick and poke address, or -1 when out of range.
-int32_t pick_target(const Cell& s, int32_t n) {
-  if (n == 0) return -1;
-  int64_t target = int64_t{series_head(s)} + (n > 0 ? n - 1 : n);
-  return target < 0 || target >= length_total(s) ? -1 : static_cast<int32_t>(target);
-}
-
-Cell* pick(Cell* s, int32_t index, Cell*) {
-  int32_t target = pick_target(*s, index);
-  return stack::push(target < 0 ? make_none() : unit_value(*s, target));
-}
+Cell* pick(Cell* s, int32_t index, Cell*) { return stack::push(picked(*s, index)); }
 
 Cell* poke(Cell* s, int32_t index, Cell* boxed, Cell* value) {
   int32_t target = pick_target(*s, index);

@@ -14,6 +14,10 @@ inline int32_t length_total(const Cell& s) {
   return static_cast<int32_t>(b->tail >> b->shift());
 }
 inline bool at_tail(const Cell& s) { return series_head(s) >= length_total(s); }
+// What head?, tail? and index? answer.
+inline Cell head_answer(const Cell& s) { return make_logic(series_head(s) == 0); }
+inline Cell tail_answer(const Cell& s) { return make_logic(at_tail(s)); }
+inline Cell index_answer(const Cell& s) { return make_integer(series_head(s) + 1); }
 // The bytes of the unit at an absolute index, to read. Writers take unit_to_write, which drops the
 // buffer's code note (core/series.hpp) whatever the unit: only cell series ever have one.
 inline const uint8_t* unit_at(const Cell& s, int32_t index) {
@@ -48,6 +52,12 @@ inline int32_t units_left(Cell& s, bool from_start) {
   if (from_start || head < 0) head = 0;
   return len - head;
 }
+// The value of the unit at an absolute index, as pick gives it.
+Cell unit_value(const Cell& s, int32_t index);
+// The absolute index pick and poke address, or -1 when out of range.
+int32_t pick_target(const Cell& s, int32_t n);
+// What pick answers for the series and a position from its head: none out of range.
+Cell picked(const Cell& s, int32_t n);
 // The head index at and skip give, from the call's series args[0] and offset args[1].
 int32_t offset_by(Cell* args, bool at);
 // Up to max bytes (max <= 8) of a binary from its head, read big-endian into the low end of the
