@@ -307,7 +307,7 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
   Cell args[Count ? Count : most_arguments];
   int32_t count = Count ? Count : n.count;
   for (int32_t i = 0; i < count; ++i) {
-    Step s = step_into(*n.kid[i], r, args[i], out);
+    Step s = operand(*n.kid[i], r, args[i], out);
     if (s != Step::normal) return s;
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }

@@ -276,12 +276,20 @@ Step empty(const Node&, Run&, Cell& out) {
   return Step::normal;
 }
 
+// Expressions in turn (one at least); the last one's step is a tail call.
 Step sequence(const Node& n, Run& r, Cell& out) {
-  for (int32_t i = 0; i < n.count; ++i) {
+  int32_t last = n.count - 1;
+  for (int32_t i = 0; i < last; ++i) {
     Step s = step(*n.kid[i], r, out);
     if (s != Step::normal) return s;
   }
-  return Step::normal;
+  return step(*n.kid[last], r, out);
+}
+// Two expressions.
+Step sequence2(const Node& n, Run& r, Cell& out) {
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  return step(*n.kid[1], r, out);
 }
 
 constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float_);
@@ -621,7 +629,7 @@ Handler handler(const Node& n) {
     case Kind::global: return global;
     case Kind::set_local: return set_local;
     case Kind::set_global: return set_global;
-    case Kind::paren: case Kind::block: return n.count == 0 ? empty : sequence;
+    case Kind::paren: case Kind::block: return n.count == 0 ? empty : n.count == 2 ? sequence2 : sequence;
     case Kind::call: return call<unnoted>;
     case Kind::prefix_op: return prefix_op;
     case Kind::path_value: return path_value;

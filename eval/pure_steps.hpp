@@ -44,6 +44,19 @@ inline bool saw(const Node& n, const Cell& value) {
   return s;
 }
 
+// An argument or operand: a local or a literal value read in place, any other node stepped.
+[[gnu::always_inline]] inline Step operand(const Node& n, Run& r, Cell& into, Cell& out) {
+  if (n.kind == Kind::local) {
+    into = r.slots[n.index];
+    return Step::normal;
+  }
+  if (n.kind == Kind::constant) {
+    into = n.cell;
+    return Step::normal;
+  }
+  return step_into(n, r, into, out);
+}
+
 // The steps of natives called from a run (eval/pure_natives.cpp).
 Step native_call(const Node& n, Run& r, Cell& out);
 Step infix_native(const Node& n, Run& r, Cell& out);

@@ -27,24 +27,11 @@
 
 namespace vyn::series {
 
-// The value of the unit at an absolute index, as pick gives it.
-Cell unit_value(const Cell& s, int32_t index) {
-  if (is_cell_series(s.type()) || s.is(Type::map)) return *reinterpret_cast<const Cell*>(unit_at(s, index));
+Cell unit_value_rare(const Cell& s, int32_t index) {
+  if (s.is(Type::map)) return *reinterpret_cast<const Cell*>(unit_at(s, index));
   if (s.is(Type::binary)) return make_integer(*unit_at(s, index));
   if (s.is(Type::vector)) return vector::element(s, index);
   return make_char(string::char_at(series_node(s), static_cast<uint32_t>(index)));
-}
-
-// The absolute index pick and poke address, or -1 when out of range.
-int32_t pick_target(const Cell& s, int32_t n) {
-  if (n == 0) return -1;
-  int64_t target = int64_t{series_head(s)} + (n > 0 ? n - 1 : n);
-  return target < 0 || target >= length_total(s) ? -1 : static_cast<int32_t>(target);
-}
-
-Cell picked(const Cell& s, int32_t n) {
-  int32_t target = pick_target(s, n);
-  return target < 0 ? make_none() : unit_value(s, target);
 }
 
 namespace {

@@ -38,6 +38,24 @@ inline bool is_char_series(Type t) {
   return t == Type::string || t == Type::file || t == Type::url || t == Type::tag ||
          t == Type::email || t == Type::ref;
 }
+// The value of the unit at an absolute index, as pick gives it. In line for the cells of a block
+// or the like.
+Cell unit_value_rare(const Cell& s, int32_t index);
+inline Cell unit_value(const Cell& s, int32_t index) {
+  if (is_cell_series(s.type())) return *reinterpret_cast<const Cell*>(unit_at(s, index));
+  return unit_value_rare(s, index);
+}
+// The absolute index pick and poke address, or -1 when out of range.
+inline int32_t pick_target(const Cell& s, int32_t n) {
+  if (n == 0) return -1;
+  int64_t target = int64_t{series_head(s)} + (n > 0 ? n - 1 : n);
+  return target < 0 || target >= length_total(s) ? -1 : static_cast<int32_t>(target);
+}
+// What pick answers for the series and a position from its head: none out of range.
+inline Cell picked(const Cell& s, int32_t n) {
+  int32_t target = pick_target(s, n);
+  return target < 0 ? make_none() : unit_value(s, target);
+}
 
 bool skip_checked(Cell& s, int32_t n);
 // Units from the head (from 0 with from_start) to the tail; a head past the tail is clamped. In
@@ -52,12 +70,6 @@ inline int32_t units_left(Cell& s, bool from_start) {
   if (from_start || head < 0) head = 0;
   return len - head;
 }
-// The value of the unit at an absolute index, as pick gives it.
-Cell unit_value(const Cell& s, int32_t index);
-// The absolute index pick and poke address, or -1 when out of range.
-int32_t pick_target(const Cell& s, int32_t n);
-// What pick answers for the series and a position from its head: none out of range.
-Cell picked(const Cell& s, int32_t n);
 // The head index at and skip give, from the call's series args[0] and offset args[1].
 int32_t offset_by(Cell* args, bool at);
 // Up to max bytes (max <= 8) of a binary from its head, read big-endian into the low end of the
