@@ -481,10 +481,10 @@ Step prefix_op(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_prefix_op(n)) return Step::given_up;
   // each argument checked as soon as it is made, as the call checks it, before the next runs
   Cell left, right;
-  Step s = step_into(*n.kid[0], r, left, out);
+  Step s = operand(*n.kid[0], r, left, out);
   if (s != Step::normal) return s;
   if (!takes(n.types[0], left)) return Step::given_up;
-  s = step_into(*n.kid[1], r, right, out);
+  s = operand(*n.kid[1], r, right, out);
   if (s != Step::normal) return s;
   if (!takes(n.types[1], right)) return Step::given_up;
   return operate(n.fast, left, right, out);
