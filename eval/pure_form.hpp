@@ -203,8 +203,8 @@ struct Node {
   mutable int32_t field_index = 0;
   mutable const Form* callee = nullptr;  // a call's function's form
   mutable function::CompiledBody body = nullptr;  // a body call's C++ steps
-  mutable NativeFn native_entry = nullptr;  // a reader's entry (its row's effects none): a
-  mutable FrontEnd action_entry = nullptr;  //   native's, or an action's front end
+  mutable NativeFn native_entry = nullptr;  // the entry a native call node calls: a native's,
+  mutable FrontEnd action_entry = nullptr;  //   or an action's front end (none for a routine)
   mutable Quick quick = nullptr;            // its answer worked in place (eval/quick_readers.hpp)
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's slots after its arguments

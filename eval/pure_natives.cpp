@@ -116,6 +116,12 @@ Handler native_routine(const Node& n) {
   return n.count == 1 ? quick_call<1> : n.count == 2 ? quick_call<2> : quick_call<0>;
 }
 
+// The C++ entry the node calls the native or action through (a routine has none).
+void entries_noted(const Node& n, const Cell& callable) {
+  n.native_entry = callable.is(Type::native) ? natives::entry(native::index(callable)) : nullptr;
+  n.action_entry = callable.is(Type::action) ? actions::front_end(native::index(callable)) : nullptr;
+}
+
 bool check_native(const Node& n) {
   const Cell* v = resolved_value(n.cell);
   if (!v || !(v->is(Type::native) || v->is(Type::action) || v->is(Type::routine))) return false;
@@ -124,9 +130,7 @@ bool check_native(const Node& n) {
   const Cell* e = entries(*v, n.count, &summary);
   n.effects = effects_of(*v);
   if (!e || (effect::beyond_arguments(n.effects) && !(n.effects & effect::appends))) return false;
-  bool reader = n.effects == effect::none;
-  n.native_entry = reader && v->is(Type::native) ? natives::entry(native::index(*v)) : nullptr;
-  n.action_entry = reader && v->is(Type::action) ? actions::front_end(native::index(*v)) : nullptr;
+  entries_noted(n, *v);
   n.quick = quick_of(*v);
   n.run = native_routine(n);
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
@@ -198,17 +202,18 @@ template <class Steps>
   });
 }
 
-// A reader's entry (its row's effects none) run on the arguments where the interpreter's call puts
-// them, the first in the result slot at the stack's top, but with no frame under them: a reader
-// reads none, and an error it raises or a collection coming due gives the run up before anything
-// could. The run's room counts the frame's cells, so they fit.
-[[gnu::noinline]] Step read_call(const Node& n, const Cell* args, Cell& out) {
+// A native's or action's entry run on the arguments where the interpreter's call puts them, the
+// first in the result slot at the stack's top, but with no frame under them: nothing the road
+// calls reads one (no row it takes reads frames), and an error raised or a collection coming due
+// gives the run up before anything could look. The run's room counts the frame's cells, so they
+// fit; a routine, which has no such entry, gets its frame (invoke).
+[[gnu::noinline]] Step entry_call(const Node& n, const Cell* args, int32_t count, Cell& out) {
   Cell* top = stack::top();
   Cell* arguments = stack::arguments();
-  if (!stack::has_room(n.count + 1)) [[unlikely]] return Step::given_up;
-  for (int32_t i = 0; i < n.count; ++i) top[i] = args[i];
+  if (!stack::has_room(count + 1)) [[unlikely]] return Step::given_up;
+  for (int32_t i = 0; i < count; ++i) top[i] = args[i];
   stack::set_arguments(top);
-  stack::set_top(top + n.count);
+  stack::set_top(top + count);
   bool was_on = run_guard::on;
   run_guard::on = true;
   bool done = true;
@@ -231,6 +236,13 @@ template <class Steps>
   return done && in(plain_types, out.type()) ? Step::normal : Step::given_up;
 }
 
+// The callee called on its arguments: through its entry, or a routine in its frame.
+[[gnu::always_inline]] inline Step called_native(const Node& n, const Cell& callee, const Cell* args, int32_t count,
+                                                 Cell& out) {
+  if (n.native_entry || n.action_entry) return entry_call(n, args, count, out);
+  return invoke(n, callee, args, count, out);
+}
+
 }  // namespace
 
 namespace {
@@ -247,7 +259,7 @@ namespace {
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
   r.appended[r.appends++] = Appended{node, b->tail};
-  return invoke(n, n.seen, args, n.count, out);
+  return called_native(n, n.seen, args, n.count, out);
 }
 
 // A native whose row says it may walk, make or change what its arguments refer to.
@@ -255,7 +267,7 @@ namespace {
   if ((n.effects & effect::appends) && args[0].is(Type::block) && !made_in(r, args[0]))
     return appended_call(n, r, args, out);
   if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
-  Step s = invoke(n, n.seen, args, n.count, out);
+  Step s = called_native(n, n.seen, args, n.count, out);
   if (s == Step::normal) note_made(n, r, args, n.count, out);
   return s;
 }
@@ -275,8 +287,7 @@ namespace {
   if (r.writes > 0)
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
-  if (n.native_entry || n.action_entry) return read_call(n, args, out);
-  return invoke(n, n.seen, args, n.count, out);
+  return called_native(n, n.seen, args, n.count, out);
 }
 
 }  // namespace
@@ -421,6 +432,7 @@ bool check_infix_native(const Node& n) {
   n.types[0] = types_taken(e[0]);
   n.types[1] = types_taken(e[1]);
   n.target = callee;
+  entries_noted(n, callee);
   n.fast = is_divide(callee) ? Fast::divide : Fast::none;
   return saw(n, *op);
 }
@@ -440,7 +452,7 @@ Step infix_native(const Node& n, Run& r, Cell& out) {
   // two numbers divided in place: no port, word or series for the checks below to refuse
   if (n.fast != Fast::none && !signals::pending() && divided(args[0], args[1], out)) return Step::normal;
   if (!callable_on(n, r, args, 2) || signals::pending()) return Step::given_up;
-  return invoke(n, n.target, args, 2, out);
+  return called_native(n, n.target, args, 2, out);
 }
 
 }  // namespace vyn::interp::pure
