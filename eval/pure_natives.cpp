@@ -75,7 +75,7 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
 // argument changes one made in the run (or a plain block, set back if the run is given up). While
 // the run holds words it set, a word argument may have its value read from its context, which has
 // not been written yet.
-bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
+[[gnu::always_inline]] inline bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
   if (count > 0 && args[0].is(Type::port)) return false;
   effect::Flags flags = n.effects;
   int32_t from = 0;
@@ -94,7 +94,7 @@ bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
 
 // A series the native answers that none of its arguments refers to is one it made, when all it
 // was handed is text or refers to no series (a native that reads only those reaches no other).
-void note_made(const Node& n, Run& r, const Cell* args, int32_t count, const Cell& out) {
+[[gnu::always_inline]] inline void note_made(const Node& n, Run& r, const Cell* args, int32_t count, const Cell& out) {
   if (!in(flat_types, out.type()) && !series::is_cell_series(out.type())) return;
   NodeId node = series_node(out);
   // most often the series it was handed first (a change's answer)
