@@ -187,29 +187,15 @@ template <class Steps>
   return f == Flow::normal && in(plain_types, out.type()) ? Step::normal : Step::given_up;
 }
 
-// The native's frame and arguments pushed where the stack's top is now, as the plain call pushes
-// them, and its work run under the guard: an error raised or a collection due inside it gives the
-// run up. Only its result is kept; the frame goes at once.
-[[gnu::noinline]] Step invoke(const Node& n, const Cell& callee, const Cell* args, int32_t count, Cell& out) {
-  StackMark mark;
-  Cell callable = callee;
-  stack::push(callable);
-  stack::mark_interp_native(&n.cell);
-  for (int32_t i = 0; i < count; ++i) stack::push(args[i]);
-  return guarded(mark, out, [&] {
-    if (callable.is(Type::routine)) return exec_routine(callable, n.cell);
-    return native_steps(callable, Call{stack::arguments(), refinements_off.data(), false});
-  });
-}
-
-// A native's or action's entry run on the arguments where the interpreter's call puts them, the
+// A native, action or routine run on the arguments where the interpreter's call puts them, the
 // first in the result slot at the stack's top, but with no frame under them: nothing the road
 // calls reads one (no row it takes reads frames), and an error raised or a collection coming due
 // gives the run up before anything could look. The run's room counts the frame's cells, so they
-// fit; a routine, which has no such entry, gets its frame (invoke).
-[[gnu::noinline]] Step entry_call(const Node& n, const Cell* args, int32_t count, Cell& out) {
-  Cell* top = stack::top();
-  Cell* arguments = stack::arguments();
+// fit. A native or action runs through its entry, a routine through its call, which converts its
+// arguments and may push a frame of its own.
+[[gnu::noinline]] Step entry_call(const Node& n, const Cell& callee, const Cell* args, int32_t count, Cell& out) {
+  StackMark mark;  // a routine's frame, or one a native left when it raised, goes too
+  Cell* top = mark.top;
   if (!stack::has_room(count + 1)) [[unlikely]] return Step::given_up;
   for (int32_t i = 0; i < count; ++i) top[i] = args[i];
   stack::set_arguments(top);
@@ -219,7 +205,8 @@ template <class Steps>
   bool done = true;
   try {
     if (n.native_entry) done = n.native_entry(Call{top, refinements_off.data(), false}) == Flow::normal;
-    else n.action_entry(Call{top, refinements_off.data(), false});
+    else if (n.action_entry) n.action_entry(Call{top, refinements_off.data(), false});
+    else done = exec_routine(callee, n.cell) == Flow::normal;
   } catch (const run_guard::Abort&) {
     done = false;
   } catch (const Exit&) {  // left to the interpreter's call, as are the next two, which raise
@@ -230,18 +217,11 @@ template <class Steps>
     done = false;
   }
   run_guard::on = was_on;
-  stack::set_arguments(arguments);
-  stack::set_top(top);
+  mark.cut();
   out = top[0];
   return done && in(plain_types, out.type()) ? Step::normal : Step::given_up;
 }
 
-// The callee called on its arguments: through its entry, or a routine in its frame.
-[[gnu::always_inline]] inline Step called_native(const Node& n, const Cell& callee, const Cell* args, int32_t count,
-                                                 Cell& out) {
-  if (n.native_entry || n.action_entry) return entry_call(n, args, count, out);
-  return invoke(n, callee, args, count, out);
-}
 
 }  // namespace
 
@@ -259,7 +239,7 @@ namespace {
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
   r.appended[r.appends++] = Appended{node, b->tail};
-  return called_native(n, n.seen, args, n.count, out);
+  return entry_call(n, n.seen, args, n.count, out);
 }
 
 // A native whose row says it may walk, make or change what its arguments refer to.
@@ -267,7 +247,7 @@ namespace {
   if ((n.effects & effect::appends) && args[0].is(Type::block) && !made_in(r, args[0]))
     return appended_call(n, r, args, out);
   if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
-  Step s = called_native(n, n.seen, args, n.count, out);
+  Step s = entry_call(n, n.seen, args, n.count, out);
   if (s == Step::normal) note_made(n, r, args, n.count, out);
   return s;
 }
@@ -287,7 +267,7 @@ namespace {
   if (r.writes > 0)
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
-  return called_native(n, n.seen, args, n.count, out);
+  return entry_call(n, n.seen, args, n.count, out);
 }
 
 }  // namespace
@@ -452,7 +432,7 @@ Step infix_native(const Node& n, Run& r, Cell& out) {
   // two numbers divided in place: no port, word or series for the checks below to refuse
   if (n.fast != Fast::none && !signals::pending() && divided(args[0], args[1], out)) return Step::normal;
   if (!callable_on(n, r, args, 2) || signals::pending()) return Step::given_up;
-  return called_native(n, n.target, args, 2, out);
+  return entry_call(n, n.target, args, 2, out);
 }
 
 }  // namespace vyn::interp::pure

@@ -1,6 +1,6 @@
-// Every catalog row that says its native or action only reads its arguments, called from the
-// record-free road (which runs such an entry with no frame under it, or answers in place) and from
-// the interpreter alone, on a spread of values: the transcripts match, errors included.
+// Every catalog row that says its native, action or routine only reads its arguments, called from
+// the record-free road (which runs it with no frame under it, or answers in place) and from the
+// interpreter alone, on a spread of values: the transcripts match, errors included.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +18,7 @@ namespace {
 
 using ReaderRows = RuntimeTest;
 
-// The words of the rows whose effects are none.
+// The words of the rows whose effects are none, from every catalog.
 std::vector<std::string> reader_words() {
   std::vector<std::string> words;
 #define VYN_NATIVE(index, name, word, function, effects, ...) \
@@ -29,6 +29,15 @@ std::vector<std::string> reader_words() {
   if ((effects) == effect::none && std::string(word).size() > 0) words.push_back(word);
 #include "values/actions.def"
 #undef VYN_ACTION
+#define VYN_ROUTINE(name, word, body, effects, spec) \
+  if ((effects) == effect::none) words.push_back(word);
+#include "values/routines.def"
+#include "library/routines.def"
+#include "console/routines.def"
+#include "view/tui/routines.def"
+#include "boot/routines.def"
+#include "values/words/predicates.def"
+#undef VYN_ROUTINE
   return words;
 }
 
