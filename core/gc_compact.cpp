@@ -61,11 +61,15 @@ void move_down(uint8_t* to, const uint8_t* from, size_t n) {
 // (an abandoned buffer has none) and its code note is dropped; a live one (its note kept) loses
 // its mark and goes to the end of the frame below while it fits there and that frame keeps
 // move_floor free, else slides down over the dead space before it, its node following it at once.
-// A collection meets every buffer here, so the pass reads each header once and moves short
+// A frame moves into the one below only when all it holds fits there, so that the move can empty
+// it: moving part of each frame into the one below shifted a large live set down a frame at
+// every collection after a hole opened under it, writing megabytes of pages that had been given
+// back while the old ones were still held (sorting copies of 200,000 lines read: 1.5 MB at the
+// peak). A collection meets every buffer here, so the pass reads each header once and moves short
 // buffers without a library call.
 void compact_frame(SeriesFrame* f) {
   SeriesFrame* below = f->prev;
-  bool into_below = below && room(below) >= move_floor;
+  bool into_below = below && room(below) >= used(f) + move_floor;
   uint8_t* to = f->heap();
   uint8_t* at = f->heap();
   uint8_t* const old_bump = f->bump;
@@ -97,6 +101,8 @@ void compact_frame(SeriesFrame* f) {
   }
   f->bump = to;
   if (old_bump > f->touched) f->touched = old_bump;
+  // what moved into the frame below is resident there, so its pages are given back when it frees
+  if (below && below->bump > below->touched) below->touched = below->bump;
   if (poisoning()) std::memset(to, poison_byte, static_cast<size_t>(old_bump - to));
 }
 

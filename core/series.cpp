@@ -163,11 +163,28 @@ SeriesFrame* find_series_frame(size_t need) {
   return nullptr;
 }
 
+namespace {
+
+constexpr uintptr_t huge_page = uintptr_t{2} << 20;
+
+// Where a frame's resident pages may end. A frame of 2 MB asks for a huge page for its heap past
+// the first small page: once anything was written there, all of it may be resident, however little
+// carving or compaction reached.
+uint8_t* resident_end(SeriesFrame* frame) {
+  if (static_cast<size_t>(frame->end - frame->heap()) != big_threshold) return frame->touched;
+  uint8_t* reached = frame->touched > frame->bump ? frame->touched : frame->bump;
+  uintptr_t huge = round_to(reinterpret_cast<uintptr_t>(frame->heap()), huge_page);
+  return reinterpret_cast<uintptr_t>(reached) > huge ? frame->end : frame->touched;
+}
+
+}  // namespace
+
 void release_free_pages(SeriesFrame* frame, size_t keep) {
-  if (frame->touched <= frame->bump || static_cast<size_t>(frame->touched - frame->bump) <= keep) return;
+  uint8_t* touched = resident_end(frame);
+  if (touched <= frame->bump || static_cast<size_t>(touched - frame->bump) <= keep) return;
   uint8_t* kept = frame->bump + keep;
   uintptr_t from = round_to(reinterpret_cast<uintptr_t>(kept), page_size);
-  uintptr_t to = round_to(reinterpret_cast<uintptr_t>(frame->touched), page_size);
+  uintptr_t to = round_to(reinterpret_cast<uintptr_t>(touched), page_size);
   // a few pages are not worth a system call and the faults that bring them back
   if (to < from + give_back_least) return;
   madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
