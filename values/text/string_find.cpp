@@ -12,6 +12,7 @@
 #include "values/text/string_actions.hpp"
 #include "values/text/string_storage.hpp"
 #include "values/text/text_units.hpp"
+#include "values/text/unit_scan.hpp"
 #include "values/series/vectors/vector.hpp"
 
 namespace vyn::string {
@@ -40,10 +41,15 @@ struct View {
 View view_of(Cell& s, int32_t from) {
   SeriesBuffer* b = buffer_of(series_node(s));
   uint32_t unit = unicode::checked_unit(b);
-  return {b->data() + static_cast<uint32_t>(from) * unit, unit, length_total(s) - from};
+  return {b->data() + static_cast<uint32_t>(from) * unit, unit, static_cast<int32_t>(b->tail >> b->shift()) - from};
 }
 
 bool is_text(Type t) { return series::is_char_series(t); }
+
+// Whether a pattern of the type is searched for as its own characters (a tag! is formed first).
+bool is_plain_text(Type t) {
+  return t == Type::string || t == Type::file || t == Type::url || t == Type::email || t == Type::ref;
+}
 
 // The value formed into a new string on the stack.
 Cell* formed(Cell* value) {
@@ -69,7 +75,7 @@ Pattern pattern_in_text(Cell* value) {
     case Type::char_: return {Pattern::one_char, char_of(*value), nullptr};
     case Type::bitset: return {Pattern::bitset, 0, value};
     case Type::string: case Type::file: case Type::url: case Type::email: case Type::ref:
-      return text_pattern(value);
+      return text_pattern(value);  // is_plain_text
     case Type::binary: fire(Err::script_invalid_arg, {*value});
     default: return text_pattern(formed(value));
   }
@@ -121,20 +127,13 @@ int32_t skip_size(const FindOptions& o) {
   return o.skip->int_value();
 }
 
-// The ASCII character that a folded search also takes for c (its other case), or c itself. In a
-// text of one byte per character only ASCII characters fold onto ASCII ones.
-uint32_t other_case(uint32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 0x20;
-  if (c >= 'A' && c <= 'Z') return c + 0x20;
-  return c;
-}
-
 // For each ASCII character, the characters from 0x80 to 0xFF that fold onto it (from the case
 // tables, once): few or none. Each character is folded once: the first search of a run pays for
 // 256 look-ups, not for every pair.
 struct Partners {
   uint8_t of[128][4] = {};
   uint8_t count[128] = {};
+  bool any = false;  // whether any ASCII character has a partner at all
 };
 const Partners& partners() {
   static const Partners table = [] {
@@ -144,7 +143,7 @@ const Partners& partners() {
       uint32_t u = upper[c];
       if (u >= 0x80) continue;  // an ASCII character folds onto an ASCII one
       for (uint32_t a = 0; a < 0x80; ++a)
-        if (upper[a] == u && t.count[a] < 4) t.of[a][t.count[a]++] = static_cast<uint8_t>(c);
+        if (upper[a] == u && t.count[a] < 4) t.of[a][t.count[a]++] = static_cast<uint8_t>(c), t.any = true;
     }
     return t;
   }();
@@ -155,69 +154,120 @@ const Partners& partners() {
 // when folding, a pattern of ASCII whose characters past the first have none of their partners
 // above ASCII in that stretch of the text. (The first character is compared on its ASCII cases
 // alone, as the search by characters below does.)
-bool bytewise(const Matcher& m, int32_t head, int32_t end) {
-  if (m.p.kind != Pattern::text || m.s.unit != 1 || m.pv.unit != 1 || m.pv.length < 1) return false;
-  if (!m.fold) return true;
-  for (int32_t k = 0; k < m.pv.length; ++k)
-    if (m.pv.at[k] >= 0x80) return false;
+bool bytewise(const View& s, const View& pv, bool fold, int32_t head, int32_t end) {
+  if (s.unit != 1 || pv.unit != 1 || pv.length < 1) return false;
+  if (!fold) return true;
+  for (int32_t k = 0; k < pv.length; ++k)
+    if (pv.at[k] >= 0x80) return false;
   const Partners& p = partners();
-  for (int32_t k = 1; k < m.pv.length; ++k) {
-    uint8_t a = m.pv.at[k];
+  if (!p.any) return true;
+  for (int32_t k = 1; k < pv.length; ++k) {
+    uint8_t a = pv.at[k];
     for (int i = 0; i < p.count[a]; ++i)
-      if (std::memchr(m.s.at + head, p.of[a][i], static_cast<size_t>(end - head))) return false;
+      if (std::memchr(s.at + head, p.of[a][i], static_cast<size_t>(end - head))) return false;
   }
   return true;
 }
 
-// The upper case of a character for a folded comparison: one-byte text reads the Latin-1 table.
-template <class T>
-uint32_t upper_of(T c) {
-  if constexpr (sizeof(T) == 1) return casefold::latin1_upper()[c];
-  else return casefold::to_upper(c);
+// The upper case of a character for a folded comparison: below 256 from the Latin-1 table, which
+// the caller reads once, beyond it from the case tables.
+inline uint32_t upper_of(uint32_t c, const uint32_t* latin1) {
+  return c < 0x100 ? latin1[c] : casefold::to_upper(c);
 }
 
-// The first match of the n characters at pat from head on, the text read at its own unit. In
-// one-byte text a pattern whose first character is ASCII starts a match only on that character's
-// two ASCII cases.
+// Whether a folded search may start a match at c: the upper case of the pattern's first character
+// is upper, and ascii_a, ascii_b are the ASCII characters whose upper case it is (upper itself and
+// its small letter, or none). An ASCII character is settled by those two alone.
+struct FirstFolded {
+  uint32_t first, upper, ascii_a, ascii_b;
+  const uint32_t* latin1;
+  bool takes(uint32_t c) const {
+    if (c < 0x80) return c == ascii_a || c == ascii_b;
+    return c == first || upper_of(c, latin1) == upper;
+  }
+};
+
+inline FirstFolded first_folded(uint32_t first) {
+  const uint32_t* latin1 = casefold::latin1_upper();
+  uint32_t upper = upper_of(first, latin1);
+  uint32_t a = 0x110000, b = 0x110000;  // no character
+  if (upper < 0x80) {
+    a = upper;
+    b = upper >= 'A' && upper <= 'Z' ? upper + 0x20 : upper;
+  }
+  return {first, upper, a, b, latin1};
+}
+
+// The first match of the n characters at pat from head on, the text read at its own unit. Only
+// the positions whose unit may start a match are looked at closely: the first character itself,
+// or, folding, its ASCII cases and any character beyond ASCII.
 template <class TS, class TP>
-Match forward_units(const TS* s, const TP* pat, int32_t n, int32_t head, int32_t end, bool fold) {
+[[gnu::noinline]] Match forward_units(const TS* s, const TP* pat, int32_t n, int32_t head, int32_t end, bool fold) {
   uint32_t first = pat[0];
-  bool ascii_start = sizeof(TS) == 1 && first < 0x80;
-  uint32_t other = fold ? (ascii_start ? other_case(first) : casefold::to_upper(first)) : first;
-  for (int32_t p = head; p + n <= end; ++p) {
-    uint32_t c = s[p];
-    if (c != first && !(fold && (ascii_start ? c == other : upper_of(s[p]) == other))) continue;
+  int32_t last = end - n + 1;  // one past the last position a match may start at
+  if (!fold) {
+    for (int32_t p = next_candidate(s, head, last, first, first, false); p < last;
+         p = next_candidate(s, p + 1, last, first, first, false)) {
+      if (s[p] != first) continue;
+      int32_t k = 1;
+      while (k < n && s[p + k] == pat[k]) ++k;
+      if (k == n) return {p, n};
+    }
+    return {};
+  }
+  FirstFolded start = first_folded(first);
+  uint32_t a = start.ascii_a < 0x80 ? start.ascii_a : first, b = start.ascii_b < 0x80 ? start.ascii_b : first;
+  for (int32_t p = next_candidate(s, head, last, a, b, true); p < last; p = next_candidate(s, p + 1, last, a, b, true)) {
+    if (!start.takes(s[p])) continue;
     int32_t k = 1;
     for (; k < n; ++k) {
-      uint32_t a = s[p + k], b = pat[k];
-      if (a != b && (!fold || upper_of(s[p + k]) != casefold::to_upper(b))) break;
+      uint32_t c = s[p + k], d = pat[k];
+      if (c != d && upper_of(c, start.latin1) != upper_of(d, start.latin1)) break;
     }
     if (k == n) return {p, n};
   }
   return {};
 }
 
-// The first match from head on, one position at a time. In a text of one byte per character,
-// positions whose first character cannot start a match are passed over byte by byte.
+// forward_units at the text's unit and the pattern's, one of each of 1, 2 and 4 bytes.
+Match forward_at_units(const View& s, const uint8_t* pat, uint32_t pat_unit, int32_t n, int32_t head, int32_t end,
+                       bool fold) {
+  auto run = [&](auto zs, auto zp) {
+    using TS = decltype(zs);
+    using TP = decltype(zp);
+    return forward_units(reinterpret_cast<const TS*>(s.at), reinterpret_cast<const TP*>(pat), n, head, end, fold);
+  };
+  switch (s.unit * 8 + pat_unit) {
+    case 1 * 8 + 1: return run(uint8_t{}, uint8_t{});
+    case 1 * 8 + 2: return run(uint8_t{}, uint16_t{});
+    case 1 * 8 + 4: return run(uint8_t{}, uint32_t{});
+    case 2 * 8 + 1: return run(uint16_t{}, uint8_t{});
+    case 2 * 8 + 2: return run(uint16_t{}, uint16_t{});
+    case 2 * 8 + 4: return run(uint16_t{}, uint32_t{});
+    case 4 * 8 + 1: return run(uint32_t{}, uint8_t{});
+    case 4 * 8 + 2: return run(uint32_t{}, uint16_t{});
+    default: return run(uint32_t{}, uint32_t{});
+  }
+}
+
+// The first match of the text pv (at least one character) from head on. In a text of one byte
+// per character, positions whose first character cannot start a match are passed over byte by
+// byte.
+Match forward_text(const View& s, const View& pv, bool fold, int32_t head, int32_t end) {
+  if (bytewise(s, pv, fold, head, end)) {
+    int64_t at = byte_search::find(s.at + head, static_cast<size_t>(end - head), pv.at,
+                                   static_cast<size_t>(pv.length), fold);
+    return at < 0 ? Match{} : Match{head + static_cast<int32_t>(at), pv.length};
+  }
+  return forward_at_units(s, pv.at, pv.unit, pv.length, head, end, fold);
+}
+
+// The first match from head on, one position at a time.
 Match forward(const Matcher& m, int32_t head, int32_t end) {
+  if (m.p.kind == Pattern::text) return forward_text(m.s, m.pv, m.fold, head, end);
+  if (m.p.kind == Pattern::one_char)
+    return forward_at_units(m.s, reinterpret_cast<const uint8_t*>(&m.p.cp), 4, 1, head, end, m.fold);
   int32_t n = m.length();
-  if (bytewise(m, head, end)) {
-    int64_t at = byte_search::find(m.s.at + head, static_cast<size_t>(end - head), m.pv.at,
-                                   static_cast<size_t>(n), m.fold);
-    return at < 0 ? Match{} : Match{head + static_cast<int32_t>(at), n};
-  }
-  if (m.p.kind == Pattern::text || m.p.kind == Pattern::one_char) {
-    const uint8_t* pat = m.p.kind == Pattern::text ? m.pv.at : reinterpret_cast<const uint8_t*>(&m.p.cp);
-    uint32_t pat_unit = m.p.kind == Pattern::text ? m.pv.unit : 4;
-    return by_unit(m.s.unit, [&](auto zs) {
-      using TS = decltype(zs);
-      return by_unit(pat_unit, [&](auto zp) {
-        using TP = decltype(zp);
-        return forward_units(reinterpret_cast<const TS*>(m.s.at), reinterpret_cast<const TP*>(pat), n, head, end,
-                             m.fold);
-      });
-    });
-  }
   for (int32_t p = head; p + n <= end; ++p)
     if (m.at(p)) return {p, n};
   return {};
@@ -251,8 +301,23 @@ Match scan(const Matcher& m, int32_t head, int32_t part, int32_t step, const Fin
   return {};
 }
 
-// The match of value in series by the refinements, or at -1.
-Match locate(Cell* series, Cell* value, const FindOptions& o) {
+// Whether the search is the common one: forward from the head, one position at a time, to the
+// tail, with or without case.
+bool plain_search(const FindOptions& o) {
+  return !o.part && !o.any && !o.with && !o.skip && !o.last && !o.reverse && !o.match;
+}
+
+// Text in text by a plain search: what scan answers, without the refinements' checks.
+Match locate_text(Cell* series, Cell* value, bool fold) {
+  if (series::units_left(*series, false) == 0) return {};
+  int32_t head = series_head(*series) < 0 ? 0 : series_head(*series);
+  View s = view_of(*series, 0), pv = view_of(*value, series_head(*value) < 0 ? 0 : series_head(*value));
+  if (pv.length <= 0 || s.length - head < pv.length) return {};
+  return forward_text(s, pv, fold, head, s.length);
+}
+
+// The match of value in series by any refinements and any pattern.
+[[gnu::noinline]] Match locate_any(Cell* series, Cell* value, const FindOptions& o) {
   Type t = series->type();
   if (!is_text(t) && t != Type::binary) fire(Err::script_invalid_type, {make_datatype(t)});
   // Wildcard matching (/any, /with) is not part of text search: it stays not done.
@@ -274,6 +339,13 @@ Match locate(Cell* series, Cell* value, const FindOptions& o) {
   if (p.kind == Pattern::text) m.pv = view_of(*p.cell, series_head(*p.cell) < 0 ? 0 : series_head(*p.cell));
   if (m.pv.length < 0) m.pv.length = 0;
   return scan(m, head, part, step, o);
+}
+
+// The match of value in series by the refinements, or at -1.
+Match locate(Cell* series, Cell* value, const FindOptions& o) {
+  if (is_plain_text(value->type()) && is_text(series->type()) && plain_search(o))
+    return locate_text(series, value, !o.case_ && !o.same);
+  return locate_any(series, value, o);
 }
 
 // The unit at an absolute index as pick gives it: a char!, or an integer! for a binary.

@@ -12,6 +12,7 @@
 #include "values/series/series.hpp"
 #include "values/text/string_actions.hpp"
 #include "values/text/string_storage.hpp"
+#include "values/text/text_units.hpp"
 
 namespace vyn::string {
 namespace {
@@ -201,10 +202,6 @@ bool append_formed_elements(Cell* series, Cell* block) {
   return true;
 }
 
-bool is_block_like(const Cell& value) {
-  return value.is(Type::block) || value.is(Type::paren) || value.is(Type::hash);
-}
-
 }  // namespace
 
 Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify) {
@@ -220,6 +217,20 @@ Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify)
     if (series_head(*series) != 0) set_series_head(*series, 0);  // the caller copies the cell out at once
     return series;
   }
+  // Wider text likewise, a digit a unit.
+  if (b->unit() != 1 && !(b->flags & SeriesBuffer::owned) && b->tail + text.size() * b->unit() <= b->size) {
+    uint32_t unit = unicode::checked_unit(b), total = b->tail / unit;
+    if (total + text.size() <= largest_text) {
+      by_unit(unit, [&](auto z) {
+        using T = decltype(z);
+        T* to = units_of<T>(b) + total;
+        for (char c : text) *to++ = static_cast<T>(c);
+      });
+      b->tail += static_cast<uint32_t>(text.size() * unit);
+      set_series_head(*series, 0);
+      return series;
+    }
+  }
   int32_t at = length_total(*series);
   int32_t n = static_cast<int32_t>(text.size());
   check_size(series, static_cast<uint32_t>(n), 1);
@@ -230,14 +241,58 @@ Cell* append_integer(Cell* series, const Cell& value, int32_t part, bool notify)
   return series;
 }
 
+namespace {
+
+// One character appended or inserted at, as the loop below would write it.
+Cell* put_one_char(Cell* series, uint32_t cp, int32_t at, bool is_append, bool notify) {
+  check_size(series, 1, 1);
+  Action notice = is_append ? Action::append : Action::insert;
+  bool owned = notify && ownership::before(*series, notice, at, 1);
+  if (is_append) append_char(series_node(*series), cp);
+  else insert_char(series_node(*series), static_cast<uint32_t>(at), cp);
+  if (owned) ownership::after(*series, notice, at, 1);
+  set_series_head(*series, is_append ? 0 : at + 1);
+  return series;
+}
+
+// Text from another buffer put once at at, into a series with no owner: one splice.
+Cell* put_other_text(Cell* series, Cell* value, int32_t part, int32_t at, bool is_append) {
+  int32_t n = limited(length_q(*value), part);
+  check_size(series, static_cast<uint32_t>(n), 1);
+  splice(*series, static_cast<uint32_t>(at), 0, *value, static_cast<uint32_t>(n));
+  set_series_head(*series, is_append ? 0 : at + n);
+  return series;
+}
+
+// A value put once into a text that is not a symbol!, by the road its type takes; nullptr when
+// the general road must take it.
+Cell* put_once(Cell* series, Cell* value, int32_t part, bool is_append, bool notify) {
+  switch (value->type()) {
+    case Type::char_:
+      return put_one_char(series, char_of(*value), is_append ? length_total(*series) : clamped_head(series),
+                          is_append, notify);
+    case Type::integer:
+      return is_append ? append_integer(series, *value, part, notify) : nullptr;
+    case Type::string: case Type::file: case Type::url: case Type::email: case Type::ref:
+      if (is_append && plain_text_append(*series, *value)) return append_plain_text(series, value, part);
+      // its own text, or an owner to hear first: the general road
+      if (series_node(*value) == series_node(*series) || (buffer_of(series_node(*series))->flags & SeriesBuffer::owned))
+        return nullptr;
+      return put_other_text(series, value, part, is_append ? length_total(*series) : clamped_head(series),
+                            is_append);
+    case Type::block: case Type::paren: case Type::hash:
+      return is_append && part < 0 && append_formed_elements(series, value) ? series : nullptr;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
 Cell* append_value(Cell* series, Cell* value, int32_t part, bool only, int32_t dup, bool is_append,
                    bool notify) {
   if (dup <= 0) return series;
-  if (is_append && dup == 1 && value->is(Type::integer) && !series->is(Type::symbol))
-    return append_integer(series, *value, part, notify);
-  if (is_append && dup == 1 && plain_text_append(*series, *value)) return append_plain_text(series, value, part);
-  if (is_append && dup == 1 && part < 0 && is_block_like(*value) && append_formed_elements(series, value))
-    return series;
+  if (dup == 1 && !series->is(Type::symbol))
+    if (Cell* done = put_once(series, value, part, is_append, notify)) return done;
   int32_t at = is_append ? length_total(*series) : clamped_head(series);
   bool is_char = value->is(Type::char_);
   Cell ch = *value;
@@ -272,8 +327,33 @@ Cell* append(Cell* series, Cell* value, int32_t part, bool only, int32_t dup, bo
   return append_value(series, value, part, only, dup, is_append, true);
 }
 
-// Replaces as many characters as it writes, or /part of them, by the value's text.
-Cell* change(Cell* series, Cell* value, int32_t part, bool only, int32_t dup) {
+namespace {
+
+// Whether value is text in another buffer than series', a series with no owner: change writes it
+// by one splice.
+bool other_text(const Cell& series, const Cell& value) {
+  switch (value.type()) {
+    case Type::string: case Type::file: case Type::url: case Type::email: case Type::ref: break;
+    default: return false;
+  }
+  if (series.is(Type::symbol) || series_node(series) == series_node(value)) return false;
+  return !(buffer_of(series_node(series))->flags & SeriesBuffer::owned);
+}
+
+Cell* change_text(Cell* series, Cell* value, int32_t part) {
+  int32_t at = clamped_head(series);
+  int32_t left = length_total(*series) - at;
+  int32_t n = length_q(*value);
+  check_size(series, static_cast<uint32_t>(n), 1);
+  int32_t replaced = limited(left, part >= 0 ? part : n);
+  splice(*series, static_cast<uint32_t>(at), static_cast<uint32_t>(replaced), *value, static_cast<uint32_t>(n));
+  set_series_head(*series, at + n);
+  return series;
+}
+
+// Any value, any count, any series: formed into a new string first where it is not text, and
+// written over by concatenate or character by character.
+[[gnu::noinline]] Cell* change_any(Cell* series, Cell* value, int32_t part, bool only, int32_t dup) {
   if (dup <= 0) return series;
   int32_t at = clamped_head(series);
   int32_t left = length_total(*series) - at;
@@ -291,10 +371,23 @@ Cell* change(Cell* series, Cell* value, int32_t part, bool only, int32_t dup) {
   int32_t n = is_char ? dup : s.count;
   int32_t replaced = limited(left, part >= 0 ? part : n);
   bool owned = ownership::before(*series, Action::change, at, n);
-  write_over(series, at, replaced, is_char ? &ch : nullptr, s, n);
+  // Text goes in by one splice, unless an owner heard of the change first and may have moved the
+  // series meanwhile (or the target is a symbol!, which concatenate refuses).
+  if (!owned && !is_char && !series->is(Type::symbol))
+    splice(*series, static_cast<uint32_t>(at), static_cast<uint32_t>(replaced), *s.text, static_cast<uint32_t>(n));
+  else
+    write_over(series, at, replaced, is_char ? &ch : nullptr, s, n);
   if (owned) ownership::after(*series, Action::change, at, n);
   set_series_head(*series, at + n);
   return series;
+}
+
+}  // namespace
+
+// Replaces as many characters as it writes, or /part of them, by the value's text.
+Cell* change(Cell* series, Cell* value, int32_t part, bool only, int32_t dup) {
+  if (dup == 1 && other_text(*series, *value)) return change_text(series, value, part);
+  return change_any(series, value, part, only, dup);
 }
 
 // The series! take, whose single unit without /part becomes a char! (a binary's an integer!).

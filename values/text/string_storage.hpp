@@ -102,6 +102,11 @@ enum class Concat { append = 0, insert = 1, overwrite = 2 };
 // widened to the target's unit itself. Both must be rooted cells.
 void concatenate(Cell* target, Cell* source, int32_t part, int32_t offset, bool keep_unit,
                  Concat mode);
+// Writes count characters of source from its head over the replaced characters of target at
+// index (index + replaced at most its length), moving the rest of target to follow them: an
+// insertion when replaced is 0. Source is in another buffer; a narrower target is widened to the
+// source's unit. Target is not a symbol!.
+void splice(const Cell& target, uint32_t index, uint32_t replaced, const Cell& source, uint32_t count);
 SeriesBuffer* widen_to(NodeId node, uint32_t from_unit, uint32_t to_unit);
 // Copies the units of source from byte source_offset to byte source_end (0: its tail), widened to
 // to_unit, into target at byte target_offset. With no target (0) the source node itself moves to a

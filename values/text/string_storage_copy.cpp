@@ -101,6 +101,26 @@ void concatenate(Cell* target, Cell* source, int32_t part, int32_t offset, bool 
   }
 }
 
+// One move of the characters after the replaced ones and one copy of the source's units, the
+// target first widened to the source's unit and grown as an insertion grows it.
+void splice(const Cell& target, uint32_t index, uint32_t replaced, const Cell& source, uint32_t count) {
+  NodeId tn = series_node(target), sn = series_node(source);
+  uint32_t tu = unicode::checked_unit(buffer_of(tn)), su = unicode::checked_unit(buffer_of(sn));
+  if (tu < su) unicode::widen(tn, tu = su, 0);
+  SeriesBuffer* t = buffer_of(tn);
+  uint32_t old_tail = t->tail, at = index * tu, gone = replaced * tu;
+  uint64_t bytes = uint64_t{count} * tu;
+  if (bytes > gone && old_tail + (bytes - gone) > t->size)
+    t = alloc::expand_series_copy(tn, round16((old_tail + (bytes - gone)) * 2));
+  if (bytes != gone) std::memmove(t->data() + at + bytes, t->data() + at + gone, old_tail - at - gone);
+  SeriesBuffer* s = buffer_of(sn);
+  int32_t head = series_head(source);
+  uint32_t from = head < 0 ? 0 : std::min(static_cast<uint32_t>(head), s->tail >> s->shift());
+  if (su == tu) copy_bytes(t->data() + at, s->data() + from * su, static_cast<size_t>(bytes));
+  else unicode::widen_units(s->data() + from * su, t->data() + at, count, su, tu);
+  t->tail = old_tail + static_cast<uint32_t>(bytes) - gone;
+}
+
 SeriesBuffer* widen_to(NodeId node, uint32_t from_unit, uint32_t to_unit) {
   if (from_unit != unicode::checked_unit(buffer_of(node))) unicode::fail_unit(101, from_unit);
   return unicode::widen(node, to_unit, 0);
