@@ -197,15 +197,23 @@ struct Node {
   mutable effect::Flags effects = 0;     // a native's, from its catalog row
   mutable Cell target{};                 // the callable a call node reached in the run numbered
                                          //   `checked`
-  mutable const Cell* slot = nullptr;    // the cell a word of another context holds its value
-                                         //   in, found in the run numbered `checked`
   mutable NodeId field_context = 0;      // the object and field a path reached in that run
   mutable int32_t field_index = 0;
-  mutable const Form* callee = nullptr;  // a call's function's form
-  mutable function::CompiledBody body = nullptr;  // a body call's C++ steps
-  mutable NativeFn native_entry = nullptr;  // the entry a native call node calls: a native's,
-  mutable FrontEnd action_entry = nullptr;  //   or an action's front end (none for a routine)
-  mutable Quick quick = nullptr;            // its answer worked in place (eval/quick_readers.hpp)
+  // Fields of one kind of node or of another, never both.
+  union {
+    mutable const Cell* slot = nullptr;  // a word node's: the cell a word of another context
+                                         //   holds its value in, found in the run numbered `checked`
+    mutable Quick quick;                 // a native call's answer worked in place
+                                         //   (eval/quick_readers.hpp), or nullptr
+  };
+  union {
+    mutable const Form* callee = nullptr;  // a call's function's form
+    mutable NativeFn native_entry;         // the entry a native call or operator node calls: a
+  };                                       //   native's, or nullptr
+  union {
+    mutable function::CompiledBody body = nullptr;  // a body call's C++ steps
+    mutable FrontEnd action_entry;                  // an action's front end, or nullptr
+  };
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's slots after its arguments
   mutable uint32_t falses = 0;           //   and which of them start false (Layout)
@@ -243,7 +251,7 @@ struct Form {
   std::vector<int32_t> kids;        // children lists: node indexes
   std::vector<const Node*> linked;  // the same as addresses
   mutable std::vector<uint64_t> types;  // the nodes' argument types (Node::types)
-  Cell starts[most_slots] = {};          // what each slot after the arguments starts as
+  std::vector<Cell> starts;             // what each slot after the arguments starts as
   uint64_t slot_types[most_slots] = {};  // last: read only by a call's full check
 };
 
