@@ -12,6 +12,7 @@
 #include "core/gc_stats.hpp"
 #include "values/memory_stats.hpp"
 #include "core/gc_stress.hpp"
+#include "tests/unit/support/resident_pages.hpp"
 #include "core/handles.hpp"
 #include "core/hashtable/table.hpp"
 #include "core/node.hpp"
@@ -342,18 +343,8 @@ TEST_F(Collector, CompactionSlidesLiveBuffersDownAndPoisonsTheRest) {
 // Pages mapped in (the page table's present bit, what resident memory counts) past each frame's
 // bump and its page.
 size_t resident_free_pages() {
-  FILE* map = std::fopen("/proc/self/pagemap", "rb");
-  if (!map) return 0;
   size_t pages = 0;
-  for (alloc::SeriesFrame* f = alloc::memory().series_head; f; f = f->next) {
-    uintptr_t from = alloc::round_to(reinterpret_cast<uintptr_t>(f->bump), alloc::page_size);
-    for (uintptr_t at = from; at < reinterpret_cast<uintptr_t>(f->end); at += alloc::page_size) {
-      uint64_t entry = 0;
-      if (std::fseek(map, static_cast<long>(at / alloc::page_size * 8), SEEK_SET) != 0) break;
-      if (std::fread(&entry, 8, 1, map) == 1) pages += entry >> 63;
-    }
-  }
-  std::fclose(map);
+  for (alloc::SeriesFrame* f = alloc::memory().series_head; f; f = f->next) pages += test::resident_free_pages(f);
   return pages;
 }
 

@@ -10,6 +10,7 @@
 #include "core/os_frame.hpp"
 #include "core/series.hpp"
 #include "core/stack.hpp"
+#include "tests/unit/support/resident_pages.hpp"
 #include "tests/unit/support/runtime_fixture.hpp"
 
 namespace vyn::test {
@@ -86,20 +87,6 @@ TEST_F(SeriesFrames, AFrameMovesIntoTheOneBelowOnlyWhenAllItHoldsFitsThere) {
   }
 }
 
-// Pages of the frame's free space present in the page table.
-size_t resident_free_pages(SeriesFrame* f) {
-  FILE* map = std::fopen("/proc/self/pagemap", "rb");
-  if (!map) return 0;
-  size_t pages = 0;
-  uintptr_t from = alloc::round_to(reinterpret_cast<uintptr_t>(f->bump), alloc::page_size);
-  for (uintptr_t at = from; at < reinterpret_cast<uintptr_t>(f->end); at += alloc::page_size) {
-    uint64_t entry = 0;
-    if (std::fseek(map, static_cast<long>(at / alloc::page_size * 8), SEEK_SET) != 0) break;
-    if (std::fread(&entry, 8, 1, map) == 1) pages += entry >> 63;
-  }
-  std::fclose(map);
-  return pages;
-}
 
 // A frame on a huge page is resident to its end once anything was written past its first page,
 // however little was carved: a collection that keeps no room gives all of its free pages back.
