@@ -604,7 +604,6 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
   if (!context::on_stack(form->context) || !layout_of(function, layout)) return form;
   form->slots = layout.slots;
   form->arguments = layout.arguments;
-  form->falses = layout.falses;
   for (int32_t i = 0; i < layout.slots - layout.arguments; ++i) form->starts.push_back(local_start(layout.falses, i));
   const Cell& list = callable::extra_cells(function)[callable::arg_list_cell];
   int32_t entries = std::min(block::length_total(list), most_slots);

@@ -239,7 +239,7 @@ struct Form {
   int32_t head = 0;          // where the body's evaluation starts
   int32_t slots = 0;         // arguments and locals
   int32_t arguments = 0;     // a function's layout (Layout), kept from its list, which never
-  uint32_t falses = 0;       //   changes once made (the types each slot takes: slot_types)
+                             //   changes once made (slot_types, starts)
   int32_t frames = 0;        // the most frames and value-stack cells the interpreter's steps push
   int32_t cells = 0;         //   in one run of the body, its callees' own excepted
   int32_t body_index = 0;    // the body's block node

@@ -168,9 +168,9 @@ struct StackMark {
   }
 };
 
-// The steps of a callee whose frame is pushed, run under the guard: an error raised or a
-// collection due inside them gives the run up. The answer its frame's result slot holds, which
-// a run keeps only when it is a value a word stands for; the frame goes at once.
+// The steps of a callee, run under the guard: an error raised, a collection due, an exit or the
+// heap refusing inside them gives the run up. The answer its result slot holds, which a run
+// keeps only when it is a value a word stands for; whatever it pushed goes at once.
 template <class Steps>
 [[gnu::always_inline]] inline Step guarded(const StackMark& mark, Cell& out, Steps steps) {
   bool was_on = run_guard::on;
@@ -179,6 +179,12 @@ template <class Steps>
   try {
     f = steps();
   } catch (const run_guard::Abort&) {
+    f = Flow::break_;
+  } catch (const Exit&) {  // left to the interpreter's call, as are the next two, which raise
+    f = Flow::break_;       // internal/no-memory there
+  } catch (const std::bad_alloc&) {
+    f = Flow::break_;
+  } catch (const std::length_error&) {
     f = Flow::break_;
   }
   run_guard::on = was_on;
@@ -200,28 +206,15 @@ template <class Steps>
   for (int32_t i = 0; i < count; ++i) top[i] = args[i];
   stack::set_arguments(top);
   stack::set_top(top + count);
-  bool was_on = run_guard::on;
-  run_guard::on = true;
-  bool done = true;
-  try {
-    if (n.native_entry) done = n.native_entry(Call{top, refinements_off.data(), false}) == Flow::normal;
-    else if (n.action_entry) n.action_entry(Call{top, refinements_off.data(), false});
-    else done = exec_routine(callee, n.cell) == Flow::normal;
-  } catch (const run_guard::Abort&) {
-    done = false;
-  } catch (const Exit&) {  // left to the interpreter's call, as are the next two, which raise
-    done = false;           // internal/no-memory there
-  } catch (const std::bad_alloc&) {
-    done = false;
-  } catch (const std::length_error&) {
-    done = false;
-  }
-  run_guard::on = was_on;
-  mark.cut();
-  out = top[0];
-  return done && in(plain_types, out.type()) ? Step::normal : Step::given_up;
+  return guarded(mark, out, [&] {
+    if (n.native_entry) return n.native_entry(Call{top, refinements_off.data(), false});
+    if (n.action_entry) {
+      n.action_entry(Call{top, refinements_off.data(), false});
+      return Flow::normal;
+    }
+    return exec_routine(callee, n.cell);
+  });
 }
-
 
 }  // namespace
 
