@@ -22,7 +22,6 @@
 #include "eval/branch_natives.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
-#include "eval/quick_readers.hpp"
 #include "values/callables/arg_list.hpp"
 #include "values/callables/callable.hpp"
 #include "values/callables/effects.hpp"
@@ -199,13 +198,9 @@ struct Node {
                                          //   `checked`
   mutable NodeId field_context = 0;      // the object and field a path reached in that run
   mutable int32_t field_index = 0;
+  mutable const Cell* slot = nullptr;  // a word node's: the cell a word of another context holds
+                                       //   its value in, found in the run numbered `checked`
   // Fields of one kind of node or of another, never both.
-  union {
-    mutable const Cell* slot = nullptr;  // a word node's: the cell a word of another context
-                                         //   holds its value in, found in the run numbered `checked`
-    mutable Quick quick;                 // a native call's answer worked in place
-                                         //   (eval/quick_readers.hpp), or nullptr
-  };
   union {
     mutable const Form* callee = nullptr;  // a call's function's form
     mutable NativeFn native_entry;         // the entry a native call or operator node calls: a

@@ -6,6 +6,7 @@
 #include "core/stack.hpp"
 #include "eval/call_steps.hpp"
 #include "eval/pure_steps.hpp"
+#include "eval/quick_readers.hpp"
 #include "eval/routine_call.hpp"
 #include "platform/signals.hpp"
 #include "values/action_effects.hpp"
@@ -107,13 +108,39 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
   r.fresh[r.made++] = node;
 }
 
-template <int Count>
+template <int Count, quick::Answer A>
 Step quick_call(const Node& n, Run& r, Cell& out);
+template <int Count, quick::Answer A>
+Step quick_leaf(const Node& n, Run& r, Cell& out);
 
-// The routine of a native's node: a quick one for a native with an answer worked in place.
-Handler native_routine(const Node& n) {
-  if (!n.quick) return native_call;
-  return n.count == 1 ? quick_call<1> : n.count == 2 ? quick_call<2> : quick_call<0>;
+// Whether each argument of the node is a local or a literal value, read in place.
+bool leaf_arguments(const Node& n) {
+  for (int32_t i = 0; i < n.count; ++i)
+    if (n.kid[i]->kind != Kind::local && n.kid[i]->kind != Kind::constant) return false;
+  return true;
+}
+
+// The routine of a native's node: one made for its answer, when it has one worked in place, and
+// for arguments all read in place or not.
+template <int Count, quick::Answer A>
+Handler quick_routine(const Node& n) {
+  if (n.count != Count) return native_call;
+  return leaf_arguments(n) ? quick_leaf<Count, A> : quick_call<Count, A>;
+}
+
+Handler native_routine(const Node& n, Quick q) {
+  switch (q) {
+    case Quick::none: return native_call;
+    case Quick::length: return quick_routine<1, quick::length>(n);
+    case Quick::pick: return quick_routine<2, quick::pick>(n);
+    case Quick::head: return quick_routine<1, quick::position<Action::head_q, series::head_answer>>(n);
+    case Quick::tail: return quick_routine<1, quick::position<Action::tail_q, series::tail_answer>>(n);
+    case Quick::index: return quick_routine<1, quick::position<Action::index_q, series::index_answer>>(n);
+    case Quick::to: return quick_routine<2, quick::to>(n);
+    case Quick::not_: return quick_routine<1, quick::not_>(n);
+    case Quick::type_of: return quick_routine<1, quick::type_of>(n);
+  }
+  return native_call;
 }
 
 // The C++ entry the node calls the native or action through (a routine has none).
@@ -131,8 +158,7 @@ bool check_native(const Node& n) {
   n.effects = effects_of(*v);
   if (!e || (effect::beyond_arguments(n.effects) && !(n.effects & effect::appends))) return false;
   entries_noted(n, *v);
-  n.quick = quick_of(*v);
-  n.run = native_routine(n);
+  n.run = native_routine(n, quick_of(*v));
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
   return saw(n, *v);
 }
@@ -279,24 +305,41 @@ namespace {
   return native_called(n, r, args, out);
 }
 
-// A native with an answer worked in place: its arguments (Count of them, or n.count when 0), then
-// the answer, or the native's call when the answer declines. The port and word checks of that call
-// are not needed here: no quick answer takes a port, and none reads a word's value.
-template <int Count>
+// A native with an answer worked in place: its arguments, then the answer, or the native's call
+// when the answer declines. The port and word checks of that call are not needed here: no quick
+// answer takes a port, and none reads a word's value.
+template <int Count, quick::Answer A>
 Step quick_call(const Node& n, Run& r, Cell& out) {
   if (!checked(n)) [[unlikely]] {
     if (!check_native(n)) return Step::given_up;
-    if (n.run != quick_call<Count>) return n.run(n, r, out);  // another native now, checked
+    if (n.run != quick_call<Count, A>) return n.run(n, r, out);  // another native now, checked
   }
-  Cell args[Count ? Count : most_arguments];
-  int32_t count = Count ? Count : n.count;
-  for (int32_t i = 0; i < count; ++i) {
+  Cell args[Count];
+  for (int32_t i = 0; i < Count; ++i) {
     Step s = operand(*n.kid[i], r, args[i], out);
     if (s != Step::normal) return s;
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
   if (signals::pending()) [[unlikely]] return Step::given_up;
-  if (n.quick(args, out)) [[likely]] return Step::normal;
+  if (A(args, out)) [[likely]] return Step::normal;
+  return quick_declined(n, r, args, out);
+}
+
+// The same for arguments that are all locals or literal values: nothing is stepped.
+template <int Count, quick::Answer A>
+Step quick_leaf(const Node& n, Run& r, Cell& out) {
+  if (!checked(n)) [[unlikely]] {
+    if (!check_native(n)) return Step::given_up;
+    if (n.run != quick_leaf<Count, A>) return n.run(n, r, out);
+  }
+  Cell args[Count];
+  for (int32_t i = 0; i < Count; ++i) {
+    const Node& k = *n.kid[i];
+    args[i] = k.kind == Kind::local ? r.slots[k.index] : k.cell;
+    if (!takes(n.types[i], args[i])) return Step::given_up;
+  }
+  if (signals::pending()) [[unlikely]] return Step::given_up;
+  if (A(args, out)) [[likely]] return Step::normal;
   return quick_declined(n, r, args, out);
 }
 

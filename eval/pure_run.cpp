@@ -490,6 +490,23 @@ Step prefix_op(const Node& n, Run& r, Cell& out) {
   return operate(n.fast, left, right, out);
 }
 
+// The same with both arguments locals or literal values (`add n 1`), read in place. Its check is a
+// tail call of its own, so that the common step saves no registers.
+Step prefix_leaf_checked(const Node& n, Run& r, Cell& out);
+Step prefix_leaf(const Node& n, Run& r, Cell& out) {
+  if (!checked(n)) [[unlikely]] return prefix_leaf_checked(n, r, out);
+  const Node& a = *n.kid[0];
+  const Node& b = *n.kid[1];
+  const Cell& left = a.kind == Kind::local ? r.slots[a.index] : a.cell;
+  const Cell& right = b.kind == Kind::local ? r.slots[b.index] : b.cell;
+  if (!takes(n.types[0], left) || !takes(n.types[1], right)) return Step::given_up;
+  return operate(n.fast, left, right, out);
+}
+[[gnu::noinline]] Step prefix_leaf_checked(const Node& n, Run& r, Cell& out) {
+  if (!check_prefix_op(n)) return Step::given_up;
+  return prefix_leaf(n, r, out);
+}
+
 Step branch(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_branch(n)) return Step::given_up;
   Cell condition;
@@ -505,9 +522,9 @@ Step branch(const Node& n, Run& r, Cell& out) {
   return step(*n.kid[1], r, out);
 }
 
+template <bool any>
 Step any_all(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_block_native(n)) return Step::given_up;
-  bool any = n.index == static_cast<int>(natives::Native::any_);
   Cell value = make_none();
   for (int32_t i = 0; i < n.count; ++i) {
     Step s = step_into(*n.kid[i], r, value, out);
@@ -622,6 +639,8 @@ Step reduced(const Cell& block, Run& r, Cell& out) {
 
 namespace {
 
+bool leaf(const Node& n) { return n.kind == Kind::local || n.kind == Kind::constant; }
+
 Handler handler(const Node& n) {
   switch (n.kind) {
     case Kind::constant: return constant;
@@ -631,7 +650,7 @@ Handler handler(const Node& n) {
     case Kind::set_global: return set_global;
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : n.count == 2 ? sequence2 : sequence;
     case Kind::call: return call<unnoted>;
-    case Kind::prefix_op: return prefix_op;
+    case Kind::prefix_op: return leaf(*n.kid[0]) && leaf(*n.kid[1]) ? prefix_leaf : prefix_op;
     case Kind::path_value: return path_value;
     case Kind::path_call: return path_call;
     case Kind::infix:
@@ -648,7 +667,7 @@ Handler handler(const Node& n) {
     case Kind::branch: return branch;
     case Kind::return_: return return_;
     case Kind::unmade: return unmade;
-    case Kind::any_all: return any_all;
+    case Kind::any_all: return n.index == static_cast<int>(natives::Native::any_) ? any_all<true> : any_all<false>;
     case Kind::native_call: return native_call;
     case Kind::infix_native: return infix_native;
     case Kind::case_: return case_;

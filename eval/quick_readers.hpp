@@ -1,17 +1,85 @@
 // eval/quick_readers.hpp: the answers of a few natives and actions worked in place, for the
 // arguments on which the native's own entry only reads them and answers without raising, pushing
 // or allocating: the record-free road asks these first and calls the entry only when they decline.
-// Each answers through its entry or the helpers its entry uses, so the two cannot drift.
+// Each answers through its entry or the helpers its entry uses, so the two cannot drift. In line:
+// each node calling one takes a routine made for its answer (eval/pure_natives.cpp).
+// A series action is answered here only for a type whose entry for the slot is the one every
+// series type shares (values/series/series.cpp), which never raises for these slots.
 #pragma once
 
+#include <cstdint>
+
 #include "core/cell.hpp"
+#include "values/numbers/logic.hpp"
+#include "values/registry.hpp"
+#include "values/series/series.hpp"
 
 namespace vyn::interp::pure {
 
-// The answer for the arguments in `out`, or false: the entry is called as usual.
-using Quick = bool (*)(const Cell* args, Cell& out);
-
-// The quick answer of a native or action, by its catalog row; nullptr for most.
+// Which answer a native or action has, by its catalog row.
+enum class Quick : uint8_t { none, length, pick, head, tail, index, to, not_, type_of };
 Quick quick_of(const Cell& callable);
 
+namespace quick {
+
+// The answer for the arguments in `out`, or false: the entry is called as usual.
+using Answer = bool (*)(const Cell* args, Cell& out);
+
+template <Action A>
+inline bool shares_series_entry(const Cell& value) {
+  registry::ActionFn own = registry::raw_entry(value.type(), A);
+  return own == registry::raw_entry(Type::series, A) && own != nullptr;
+}
+
+inline bool length(const Cell* args, Cell& out) {
+  if (!shares_series_entry<Action::length_q>(args[0])) return false;
+  Cell s = args[0];  // a head past the tail is clamped in the entry's copy of the argument alone
+  out = make_integer(series::units_left(s, false));
+  return true;
+}
+
+inline bool pick(const Cell* args, Cell& out) {
+  if (!args[1].is(Type::integer) || !shares_series_entry<Action::pick>(args[0])) return false;
+  out = series::picked(args[0], args[1].int_value());
+  return true;
+}
+
+template <Action A, Cell (*Answer)(const Cell&)>
+inline bool position(const Cell* args, Cell& out) {
+  if (!shares_series_entry<A>(args[0])) return false;
+  out = Answer(args[0]);
+  return true;
+}
+
+// to integer! of an integer or a character, and to float! of those or a float, as the datatypes'
+// entries make them (values/numbers/integer_convert.cpp, float_convert.cpp): the value itself
+// when it has the type already, else the number made from its integer value.
+inline bool to(const Cell* args, Cell& out) {
+  Type t = args[0].is(Type::datatype) ? datatype_of(args[0]) : args[0].type();
+  const Cell& v = args[1];
+  if (v.is(t) && (t == Type::integer || t == Type::float_)) {
+    out = v;
+    return true;
+  }
+  if (!v.is(Type::integer) && !v.is(Type::char_)) return false;
+  if (t == Type::float_) {
+    out = make_float(v.int_value());
+    return true;
+  }
+  if (t != Type::integer) return false;
+  out = make_integer(v.int_value());
+  return true;
+}
+
+inline bool not_(const Cell* args, Cell& out) {
+  out = make_logic(logic::falsy(args[0]));
+  return true;
+}
+
+inline bool type_of(const Cell* args, Cell& out) {
+  out = make_datatype(args[0].type());
+  return true;
+}
+
+}  // namespace quick
 }  // namespace vyn::interp::pure
