@@ -213,6 +213,7 @@ class Compiler {
       }
       case Type::get_word: return get_word(c, out);
       case Type::path: return path(c, code, position, end, out);
+      case Type::set_path: return set_path(c, code, position, end, out);
       default: return false;
     }
   }
@@ -341,6 +342,48 @@ class Compiler {
     return true;
   }
 
+  // Where a path's first word finds its value: the slot of a local (a word of the function's own
+  // context), -1 for a word of another context, no_head for any other first element.
+  static constexpr int32_t no_head = -2;
+  int32_t path_head(const Cell& p) {
+    Cell& head = block::cells_for_cache(p)[0];
+    if (!head.is(Type::word) || !word::context(head) || foreign(head) || outer(head) || !resolve(head)) return no_head;
+    if (!own(head)) return -1;
+    return word::index(head) < f_.slots ? word::index(head) : no_head;
+  }
+
+  // The value of a path's first word now: a local's is the one this call of the function was
+  // given, when the form is made at its call; one made at a run's check sees none, and the form is
+  // made again at the function's next call.
+  const Cell* head_value(const Cell& p, int32_t head) {
+    const Cell* v = value_of(block::cells_for_cache(p)[0]);
+    if (!v && head >= 0) f_.wants_frame = true;
+    return v;
+  }
+
+  // A set-path of words from a word holding an object through objects, to a field of the last:
+  // the value's expression, then the walk, as the interpreter sets it. A path whose first word
+  // holds anything but an object now (a series to poke into) stays on the interpreter.
+  bool set_path(const Cell& p, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    int32_t len = block::length_total(p);
+    if (len < 2 || position >= end) return false;
+    int32_t head = path_head(p);
+    if (head == no_head) return false;
+    for (int32_t k = 1; k < len; ++k)
+      if (!block::cells(p)[k].is(Type::word)) return false;
+    if (object::names_self(block::cells(p)[len - 1])) return false;
+    const Cell* v = head_value(p, head);
+    if (!v || !v->is(Type::object)) return false;
+    Node n{Kind::set_path};
+    n.cell = p;
+    n.head = static_cast<int8_t>(head);
+    int32_t value;
+    if (!expression(code, position, end, value)) return false;
+    n.first = children({value});
+    out = add(n);
+    return true;
+  }
+
   // A path of words from a word of another context through objects, as the interpreter walks it
   // (eval/interp_path.cpp), to a plain value, or to a function (the head's own value may be one)
   // called with its arguments and the refinements after it. The walk is made again at run time;
@@ -348,9 +391,9 @@ class Compiler {
   bool path(const Cell& p, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
     int32_t len = block::length_total(p);
     if (len < 2) return false;
-    Cell head = block::cells(p)[0];
-    if (!head.is(Type::word) || !word::context(head) || foreign(head) || own(head) || outer(head)) return false;
-    const Cell* v = value_of(block::cells_for_cache(p)[0]);
+    int32_t head = path_head(p);
+    if (head == no_head) return false;
+    const Cell* v = head_value(p, head);
     int32_t k = 1;
     for (; v && k < len && !v->is(Type::function); ++k) {
       const Cell& element = block::cells(p)[k];
@@ -363,6 +406,7 @@ class Compiler {
     if (in(plain_types, v->type())) {
       Node n{Kind::path_value};
       n.cell = p;
+      n.head = static_cast<int8_t>(head);
       out = add(n);
       return true;
     }
@@ -376,6 +420,7 @@ class Compiler {
     if (fixed < 0 || count > most_arguments) return false;
     if (!with_arguments(Kind::path_call, p, count, code, position, end, out)) return false;
     f_.nodes[out].index = k;
+    f_.nodes[out].head = static_cast<int8_t>(head);
     f_.nodes[out].fixed = static_cast<uint8_t>(fixed);
     f_.nodes[out].refinements = static_cast<uint8_t>(len - k);
     return true;
@@ -507,6 +552,8 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::path_value: return {0, 4};
     // the set-word's frame and its own cell, then the value pushed
     case Kind::set_local: case Kind::set_global: case Kind::set_outer: return plus(children_cost(f, n, 0, 1), 1, 1);
+    // the set-path's frame and its value, then the walk's cells above them as for a path's value
+    case Kind::set_path: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 1 + 1 + 4});
     // a frame and its result slot, the expressions above it
     case Kind::paren: return plus(children_cost(f, n, 0, n.count), 1, 1);
     // run in the branch native's frame
@@ -579,6 +626,7 @@ void make_steps(Form& form, const Cell& block, std::vector<NodeId>& blocks) {
   form.frames = all.frames + (form.function ? 1 : 0);
   form.cells = all.cells + (form.function ? 1 : 0);
   form.pure = true;
+  form.wants_frame = false;
   link(form);
   blocks = std::move(c.blocks);
 }
@@ -616,6 +664,7 @@ std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vecto
   if (form->pure && function::entry_of(function) != 0 && calls_made(*form) > 1) {
     form->pure = false;
     form->unmade_list = false;
+    form->wants_frame = false;
     blocks.clear();
   }
   return form;
@@ -716,9 +765,11 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
     // few meetings, then each after twice as many meetings as the last (the functions of objects
     // made from one spec each have a list of their own, made at their first call); never while a
     // run may be in it
-    bool final = !f->unmade_list || (f->pure && f->retries == 0);
+    // one that waits for a call of its function is made again at the next such call
+    if (f->wants_frame && f->function && !context::values(context)) return nullptr;
+    bool final = !(f->unmade_list || f->wants_frame) || (f->pure && f->retries == 0);
     if (final || (f->pure && running)) return f->context == context ? f : nullptr;
-    if (f->wait > 0 && !f->met_unmade) {
+    if (f->wait > 0 && !f->met_unmade && !f->wants_frame) {
       --f->wait;
       return f->pure && f->context != context ? nullptr : f;
     }
@@ -743,7 +794,7 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
   form->span = static_cast<uint16_t>(span);
   form->wait = span;
   if (!free_to_note(node)) return nullptr;
-  if (!form->pure && !form->unmade_list) {
+  if (!form->pure && !form->unmade_list && !form->wants_frame) {
     buffer_of(node)->code_note = impure;
     return nullptr;
   }

@@ -40,11 +40,14 @@ enum class Kind : uint8_t {
   call,       // cell: the word holding the function; first, count: the argument expressions
   prefix_op,  // cell: the word holding a native or action an operator is made from; kids: its two
               //   argument expressions
-  path_value, // cell: a path of words through objects, from a word of another context
+  path_value, // cell: a path of words through objects, from a word of another context or from a
+              //   local (head: its slot)
   path_call,  // cell: such a path to a function, or from a word holding one, and the refinements
               //   it uses; index: the position of the first refinement in the path (its length
               //   when none); fixed: the leading arguments; first, count: the argument
               //   expressions, the leading ones then each refinement's in the path's order
+  set_path,   // cell: a set-path of words through objects, from a word of another context or a
+              //   local (head), to a field; kids[first]: the value's expression
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
   infix_native,  // the same, for an operator made from a native or action that only reads its
                  //   arguments: the native is called
@@ -179,6 +182,7 @@ struct Node {
   uint16_t count = 0;  // children, from kids[first]
   uint8_t fixed = 0;        // a call's leading arguments
   uint8_t refinements = 0;  // the refinements a path call uses
+  int8_t head = -1;         // a path's first word when it is a local: its slot
   int32_t index = 0;   // a local's slot
   int32_t first = 0;   // the first child in the form's kids
   Cell cell{};
@@ -226,6 +230,9 @@ struct Form {
   bool pushes = false;       // a body holding literal blocks: its calls note their activation
   bool unmade_list = false;  // impure only because a callee's argument list was not made yet, or
                              //   pure but for such a branch (Kind::unmade)
+  bool wants_frame = false;  // impure only because a path starts at a local whose value was not
+                             //   there to see (the form made from a run's check): made again at
+                             //   a call of the function, its frame running
   uint8_t retries = 0;       // how many times more such a form is made again,
   uint16_t span = 0;         //   after how many meetings of it
   mutable uint32_t wait = 0; //   and how many are left; none once a run met a Kind::unmade

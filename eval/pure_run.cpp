@@ -218,8 +218,20 @@ const Cell* walked(const Node& n, const Run& r, const Cell* head) {
   return v;
 }
 
+// The value of a path's first word: a local's slot, else the word's value after the run's writes.
+// Path calls take a routine for each (Local), so that those from a word test nothing.
+template <bool Local>
+[[gnu::always_inline]] inline const Cell* head_of(const Node& n, const Run& r) {
+  if (Local) return &r.slots[n.head];
+  return word_value(block::cells(n.cell)[0], r);
+}
+inline const Cell* path_head(const Node& n, const Run& r) {
+  return n.head >= 0 ? head_of<true>(n, r) : head_of<false>(n, r);
+}
+
+template <bool Local>
 Step path_value(const Node& n, Run& r, Cell& out) {
-  const Cell* v = walked(n, r, word_value(block::cells(n.cell)[0], r));
+  const Cell* v = walked(n, r, head_of<Local>(n, r));
   if (!v || !in(plain_types, v->type())) return Step::given_up;
   out = *v;
   return Step::normal;
@@ -258,6 +270,31 @@ Step set_global(const Node& n, Run& r, Cell& out) {
   }
   if (r.writes == most_writes) return Step::given_up;
   if (n.index) r.fields |= 1u << r.writes;
+  r.written |= uint64_t{1} << (index & 63);
+  r.log[r.writes++] = Write{ctx, index, out};
+  return Step::normal;
+}
+
+// A set-path: the value first, then the walk to the field the last word names (as a path's value
+// walks, after the value's expression, which may have set the first word), set as a set-word
+// sets an object's field (`settable_field`), in the run's log. The form holds no set-path to
+// `self`, which the interpreter refuses to set.
+Step set_path(const Node& n, Run& r, Cell& out) {
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  const Cell* v = walked(n, r, path_head(n, r));
+  // a field may hold nothing yet
+  if (!v || !in(plain_types, out.type()) || (!in(plain_types, v->type()) && !v->is(Type::unset)))
+    return Step::given_up;
+  NodeId ctx = n.field_context;
+  int32_t index = n.field_index;
+  if (!settable_field(ctx, *v, out)) return Step::given_up;
+  if (Write* l = logged(ctx, index, r)) {
+    l->value = out;
+    return Step::normal;
+  }
+  if (r.writes == most_writes) return Step::given_up;
+  r.fields |= 1u << r.writes;
   r.written |= uint64_t{1} << (index & 63);
   r.log[r.writes++] = Write{ctx, index, out};
   return Step::normal;
@@ -457,8 +494,9 @@ Step call(const Node& n, Run& r, Cell& out) {
 
 // The checks of the function a path reaches take the place of the path's own: the function
 // found holds while the run goes on, as the walk's answer does.
+template <bool Local>
 Step path_call(const Node& n, Run& r, Cell& out) {
-  const Cell* head = word_value(block::cells(n.cell)[0], r);
+  const Cell* head = head_of<Local>(n, r);
   if (!head || !checked(n) || !same_cell(*head, n.seen)) {
     const Cell* fn = walked(n, r, head);
     if (!fn || !fn->is(Type::function)) return Step::given_up;
@@ -651,8 +689,9 @@ Handler handler(const Node& n) {
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : n.count == 2 ? sequence2 : sequence;
     case Kind::call: return call<unnoted>;
     case Kind::prefix_op: return leaf(*n.kid[0]) && leaf(*n.kid[1]) ? prefix_leaf : prefix_op;
-    case Kind::path_value: return path_value;
-    case Kind::path_call: return path_call;
+    case Kind::path_value: return n.head >= 0 ? path_value<true> : path_value<false>;
+    case Kind::path_call: return n.head >= 0 ? path_call<true> : path_call<false>;
+    case Kind::set_path: return set_path;
     case Kind::infix:
       if (n.kid[0]->kind == Kind::local && n.kid[1]->kind == Kind::constant) return infix_local_constant;
       switch (n.kid[1]->kind) {

@@ -18,7 +18,8 @@
 // overflowing into floats); the natives an operator is made from called by name, on nested
 // arguments; the guard made a `case`; typed arguments called with values of the wrong type; a
 // refinement (off in the bodies' plain calls, on through a path) and locals made by `function`; an
-// object `o` whose field is read and whose function is called through paths; `case`, `any` and
+// object `o` whose field is read, set and whose function is called through paths, from its word
+// or from an argument or local that may hold it; `case`, `any` and
 // `all`; and globals, `o` among them, that change to values of every kind between calls. Its
 // choices are made only in a wide program, so that a seed or an input makes the same narrow
 // program as before they were added.
@@ -412,6 +413,8 @@ class Generator {
     if (paths_ && c_.percent(30)) return c_.one_of({"o/k", "'w"});
     return c_.one_of({"\"s\"", "\"abc\"", "\"\"", "#\"a\"", "#\"z\"", "[1 2]", "[]", "o", "50%", "$2"});
   }
+  // A path's first word: the object's, or now and then an argument or local, which may hold it.
+  std::string path_head() { return c_.percent(25) ? c_.one_in(locals_) : "o"; }
   std::string prefix() {
     return c_.one_of({"add", "subtract", "multiply", "remainder", "equal?", "not-equal?", "strict-equal?", "lesser?",
                       "greater?", "lesser-or-equal?", "greater-or-equal?"});
@@ -437,8 +440,11 @@ class Generator {
         return s + (c_.percent(50) ? cat({" true [", body(d - 1), "]]"}) : "]");
       }
       case 7: return cat({c_.one_of({"any", "all"}), " [", body(d - 1), "]"});
-      case 8: return cat({"o/m ", expr(d - 1)});
-      default: return c_.percent(20) ? cat({"o/k: ", expr(d - 1)}) : "o/k";
+      case 8: return cat({path_head(), "/m ", expr(d - 1)});
+      default: {
+        std::string head = path_head();
+        return c_.percent(20) ? cat({head, "/k: ", expr(d - 1)}) : head + "/k";
+      }
     }
   }
 };

@@ -130,6 +130,8 @@ Cell* eval_path(Cell* parent, Cell* element, Cell* value, const PathStep& step);
 // The slot of a path's word element in the object's context, binding the element to it when found
 // (so the next walk finds it at once); -1 when absent. Never allocates.
 int32_t field_slot(NodeId ctx, Cell* element);
+// Whether a path's word element names `self`, which a set-path may not set.
+bool names_self(const Cell& element);
 int compare(Cell* a, Cell* b, int op);
 int32_t serialize(const Cell& obj, Cell* buffer, bool only, bool all, bool flat, int32_t limit,
                   int32_t indent);

@@ -54,13 +54,15 @@ int32_t field_slot(NodeId ctx, Cell* element) {
   return index;
 }
 
+bool names_self(const Cell& element) { return is_symbol(word::symbol(element), predefined::symbol(S::self)); }
+
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, const PathStep& step) {
   Cell path = step.path ? *step.path : make_none();
   if (!any_word_key(element->type())) fire(Err::script_invalid_path, {path, *element});
   Cell obj = *parent;
   NodeId ctx = context(obj);
   int32_t index = field_slot(ctx, element);
-  auto self = [&] { return is_symbol(word::symbol(*element), predefined::symbol(S::self)); };
+  auto self = [&] { return names_self(*element); };
   if (value) {
     if (index < 0 || self()) fire(Err::script_invalid_path, {path, *element});
     if (events(obj)) {
