@@ -286,6 +286,26 @@ class Compiler {
     return false;
   }
 
+  // A native or action called through a path with the refinements it names, whose row says it
+  // does nothing but read its arguments, or what they make harmless (`appends` is for calls with
+  // every refinement off).
+  bool native_path(const Cell& p, const Cell& callable, const Cell& code, int32_t& position, int32_t end,
+                   int32_t& out) {
+    if (arity(callable) < 0) return false;
+    NativeRefinements refs;
+    if (!native_refinements(callable, p, refs) || effect::beyond_arguments(effects_of(callable) & ~effect::appends))
+      return false;
+    if (!with_arguments(Kind::native_path, p, refs.count, code, position, end, out)) return false;
+    Node& n = f_.nodes[out];
+    n.fixed = static_cast<uint8_t>(refs.fixed);
+    n.refinements = static_cast<uint8_t>(refs.used);
+    for (int32_t k = 0; k < refs.used; ++k) {
+      n.refinement_slots[k] = refs.places[k];
+      n.refinement_counts[k] = refs.counts[k];
+    }
+    return true;
+  }
+
   // A native, action or routine that only reads its arguments, called with every refinement off.
   bool native_call(const Cell& w, const Cell& callable, const Cell& code, int32_t& position, int32_t end,
                    int32_t& out) {
@@ -394,6 +414,7 @@ class Compiler {
     int32_t head = path_head(p);
     if (head == no_head) return false;
     const Cell* v = head_value(p, head);
+    if (v && head < 0 && (v->is(Type::native) || v->is(Type::action))) return native_path(p, *v, code, position, end, out);
     int32_t k = 1;
     for (; v && k < len && !v->is(Type::function); ++k) {
       const Cell& element = block::cells(p)[k];
@@ -559,7 +580,8 @@ Cost cost(const Form& f, int32_t node) {
     // run in the branch native's frame
     case Kind::block: return children_cost(f, n, 0, n.count);
     // the callable's cell and the frame, the arguments pushed one by one
-    case Kind::call: case Kind::prefix_op: case Kind::path_call: case Kind::native_call: case Kind::body_call: {
+    case Kind::call: case Kind::prefix_op: case Kind::path_call: case Kind::native_call: case Kind::body_call:
+    case Kind::native_path: {
       Cost c{1, 1 + n.count};
       for (int32_t i = 0; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + i));
       // a path's walk first, as for its value, and a refinement's arguments made above every slot
@@ -569,7 +591,8 @@ Cost cost(const Form& f, int32_t node) {
         return most(c, {0, 4});
       }
       // a C++ body's frame, its locals and what it pushes of its own
-      if (n.kind == Kind::native_call) return most(c, {1 + native_frames, 1 + n.count + native_cells});
+      if (n.kind == Kind::native_call || n.kind == Kind::native_path)
+        return most(c, {1 + native_frames, 1 + n.count + native_cells});
       if (n.kind == Kind::body_call) return most(c, {1 + native_frames, 1 + most_slots + native_cells});
       return c;
     }
@@ -636,7 +659,8 @@ int32_t calls_made(const Form& f) {
   int32_t calls = 0;
   for (const Node& n : f.nodes)
     switch (n.kind) {
-      case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::infix_native: case Kind::prefix_op:
+      case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::native_path: case Kind::infix_native:
+      case Kind::prefix_op:
       case Kind::reduce: case Kind::body_call: ++calls; break;
       default: break;
     }

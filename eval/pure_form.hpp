@@ -53,6 +53,10 @@ enum class Kind : uint8_t {
                  //   arguments: the native is called
   branch,     // cell: the native's word; branches; kids[first]: condition, then one or two blocks
   block,      // first, count: the expressions of a branch's block
+  native_path,  // cell: a path from a word holding a native or action to the refinements it uses;
+                //   fixed: the leading arguments; refinement_slots, refinement_counts: each
+                //   refinement's place in the call's table and its arguments; first, count: the
+                //   argument expressions, the leading ones then each refinement's in the path's order
   native_call,  // cell: the word holding a native, action or routine whose catalog row says it
                 //   does nothing but read its arguments; first, count: the argument expressions
   any_all,    // cell: the native's word; index: its index (any or all); kids: its block's expressions
@@ -97,6 +101,7 @@ inline int32_t argument_count(uint32_t summary) { return static_cast<int32_t>(su
 // The most arguments and locals of a function the road takes, and arguments of a call.
 inline constexpr int32_t most_slots = 16;
 inline constexpr int32_t most_arguments = 6;
+
 
 // A function's slots as its plain call fills them (every refinement off): its leading evaluated
 // arguments, then for each refinement false and none for the refinement's arguments, then its
@@ -175,6 +180,21 @@ using Handler = Step (*)(const Node&, Run&, Cell&);
 
 // The most refinements a path call of the road uses.
 inline constexpr int32_t most_refinements = 3;
+
+// What a path from a native or action to refinements calls: its leading arguments, then for each
+// refinement in the path's order its place in the call's table (its ordinal less one) and its
+// arguments, with the types each argument takes. False when the path names anything but
+// refinements whose arguments are all evaluated, one twice, more than the road takes, or the
+// callable's list is not made yet.
+struct NativeRefinements {
+  int32_t fixed = 0;
+  int32_t count = 0;  // every argument
+  int32_t used = 0;
+  uint8_t places[most_refinements] = {};
+  uint8_t counts[most_refinements] = {};
+  uint64_t types[most_arguments] = {};
+};
+bool native_refinements(const Cell& callable, const Cell& path, NativeRefinements& out);
 
 struct Node {
   Kind kind;

@@ -219,13 +219,26 @@ template <class Steps>
   return f == Flow::normal && in(plain_types, out.type()) ? Step::normal : Step::given_up;
 }
 
+// The call's table of refinements for a path to a native: each used one's first argument, as the
+// interpreter's call places them after the leading arguments in the path's order.
+const int32_t* refinements_used(const Node& n, int32_t* table) {
+  std::fill(table, table + max_refinements, -1);
+  int32_t at = n.fixed;
+  for (int32_t k = 0; k < n.refinements; ++k) {
+    table[n.refinement_slots[k]] = at;
+    at += n.refinement_counts[k];
+  }
+  return table;
+}
+
 // A native, action or routine run on the arguments where the interpreter's call puts them, the
 // first in the result slot at the stack's top, but with no frame under them: nothing the road
 // calls reads one (no row it takes reads frames), and an error raised or a collection coming due
 // gives the run up before anything could look. The run's room counts the frame's cells, so they
 // fit. A native or action runs through its entry, a routine through its call, which converts its
 // arguments and may push a frame of its own.
-[[gnu::noinline]] Step entry_call(const Node& n, const Cell& callee, const Cell* args, int32_t count, Cell& out) {
+[[gnu::always_inline]] inline Step entry_steps(const Node& n, const Cell& callee, const Cell* args, int32_t count,
+                                                Cell& out, const int32_t* refs) {
   StackMark mark;  // a routine's frame, or one a native left when it raised, goes too
   Cell* top = mark.top;
   if (!stack::has_room(count + 1)) [[unlikely]] return Step::given_up;
@@ -233,13 +246,21 @@ template <class Steps>
   stack::set_arguments(top);
   stack::set_top(top + count);
   return guarded(mark, out, [&] {
-    if (n.native_entry) return n.native_entry(Call{top, refinements_off.data(), false});
+    if (n.native_entry) return n.native_entry(Call{top, refs, false});
     if (n.action_entry) {
-      n.action_entry(Call{top, refinements_off.data(), false});
+      n.action_entry(Call{top, refs, false});
       return Flow::normal;
     }
     return exec_routine(callee, n.cell);
   });
+}
+[[gnu::noinline]] Step entry_call(const Node& n, const Cell& callee, const Cell* args, int32_t count, Cell& out) {
+  return entry_steps(n, callee, args, count, out, refinements_off.data());
+}
+// With refinements used (a path to a native).
+[[gnu::noinline]] Step refined_entry_call(const Node& n, const Cell& callee, const Cell* args, int32_t count,
+                                          Cell& out, const int32_t* refs) {
+  return entry_steps(n, callee, args, count, out, refs);
 }
 
 }  // namespace
@@ -249,7 +270,10 @@ namespace {
 // An append to a block the run did not make: only to one with no owner to tell and no form kept in
 // its note, which a write drops; its length noted first, so that a run given up, here or later,
 // sets it back.
-[[gnu::always_inline]] inline Step appended_call(const Node& n, Run& r, const Cell* args, Cell& out) {
+// Refined: a path to a native with refinements used, whose table is refs.
+template <bool Refined>
+[[gnu::always_inline]] inline Step appended_call(const Node& n, Run& r, const Cell* args, Cell& out,
+                                                 const int32_t* refs) {
   NodeId node = series_node(args[0]);
   SeriesBuffer* b = buffer_of(node);
   if (r.appends == most_appends || b->code_note != 0 || (b->flags & SeriesBuffer::owned) || signals::pending())
@@ -258,15 +282,17 @@ namespace {
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
   r.appended[r.appends++] = Appended{node, b->tail};
+  if (Refined) return refined_entry_call(n, n.seen, args, n.count, out, refs);
   return entry_call(n, n.seen, args, n.count, out);
 }
 
 // A native whose row says it may walk, make or change what its arguments refer to.
-[[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out) {
+template <bool Refined>
+[[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
   if ((n.effects & effect::appends) && args[0].is(Type::block) && !made_in(r, args[0]))
-    return appended_call(n, r, args, out);
+    return appended_call<Refined>(n, r, args, out, refs);
   if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
-  Step s = entry_call(n, n.seen, args, n.count, out);
+  Step s = Refined ? refined_entry_call(n, n.seen, args, n.count, out, refs) : entry_call(n, n.seen, args, n.count, out);
   if (s == Step::normal) note_made(n, r, args, n.count, out);
   return s;
 }
@@ -276,16 +302,20 @@ namespace {
 namespace {
 
 // The native called on its arguments, made.
-[[gnu::always_inline]] inline Step native_called(const Node& n, Run& r, const Cell* args, Cell& out) {
+template <bool Refined = false>
+[[gnu::always_inline]] inline Step native_called(const Node& n, Run& r, const Cell* args, Cell& out,
+                                                 const int32_t* refs = nullptr) {
   if (n.effects != effect::none) {
-    if ((n.effects & effect::appends) && args[0].is(Type::block) && r.made == 0) return appended_call(n, r, args, out);
-    return changing_call(n, r, args, out);
+    if ((n.effects & effect::appends) && args[0].is(Type::block) && r.made == 0)
+      return appended_call<Refined>(n, r, args, out, refs);
+    return changing_call<Refined>(n, r, args, out, refs);
   }
   // one that only reads its arguments: no port, nor a word the run may have set
   if ((n.count > 0 && args[0].is(Type::port)) || signals::pending()) return Step::given_up;
   if (r.writes > 0)
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
+  if (Refined) return refined_entry_call(n, n.seen, args, n.count, out, refs);
   return entry_call(n, n.seen, args, n.count, out);
 }
 
@@ -296,6 +326,63 @@ Step native_call(const Node& n, Run& r, Cell& out) {
   Cell args[most_arguments];
   if (Step s = arguments_made(n, r, args, out); s != Step::normal) return s;
   return native_called(n, r, args, out);
+}
+
+// The path's native: the one the compile saw, its refinements in the same places; the row's
+// `appends` is for plain calls only.
+bool check_native_path(const Node& n) {
+  const Cell* v = resolved_value(block::cells(n.cell)[0]);
+  if (!v || !(v->is(Type::native) || v->is(Type::action))) return false;
+  if (seen_again(n, *v)) return true;
+  NativeRefinements refs;
+  if (!native_refinements(*v, n.cell, refs) || refs.count != n.count || refs.fixed != n.fixed ||
+      refs.used != n.refinements)
+    return false;
+  for (int32_t k = 0; k < refs.used; ++k)
+    if (refs.places[k] != n.refinement_slots[k] || refs.counts[k] != n.refinement_counts[k]) return false;
+  n.effects = effects_of(*v) & ~effect::appends;
+  if (effect::beyond_arguments(n.effects)) return false;
+  entries_noted(n, *v);
+  for (int32_t i = 0; i < n.count; ++i) n.types[i] = refs.types[i];
+  return saw(n, *v);
+}
+
+Step native_path(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_native_path(n)) return Step::given_up;
+  Cell args[most_arguments];
+  if (Step s = arguments_made(n, r, args, out); s != Step::normal) return s;
+  int32_t table[max_refinements];
+  return native_called<true>(n, r, args, out, refinements_used(n, table));
+}
+
+bool native_refinements(const Cell& callable, const Cell& path, NativeRefinements& out) {
+  uint32_t summary;
+  const Cell* e = evaluated_entries(callable, &summary);
+  int32_t len = block::length_total(path);
+  if (!e || len - 1 > most_refinements) return false;
+  int32_t entries = block::length_total(callable::extra_cells(callable)[callable::arg_list_cell]);
+  out.fixed = out.count = argument_count(summary);
+  if (out.fixed > most_arguments) return false;
+  for (int32_t i = 0; i < out.fixed; ++i) out.types[i] = types_taken(e[i]);
+  NodeId ctx = native::context_of(callable);
+  for (int32_t k = 1; k < len; ++k) {
+    const Cell& element = block::cells(path)[k];
+    if (!element.is(Type::word)) return false;
+    int32_t index = context::find_word(ctx, word::symbol(element), true);
+    if (index < 0 || index >= entries || !e[index].is(Type::refinement)) return false;
+    int32_t place = callable::ordinal(e[index]) - 1;
+    if (place < 0 || place >= max_refinements) return false;
+    for (int32_t j = 0; j < out.used; ++j)
+      if (out.places[j] == place) return false;  // the interpreter's error
+    int32_t taken = 0;
+    for (int32_t i = index + 1; i < entries && e[i].is(Type::typeset); ++i, ++taken) {
+      if (args::kind_of(e[i]) != args::evaluated || out.count == most_arguments) return false;
+      out.types[out.count++] = types_taken(e[i]);
+    }
+    out.places[out.used] = static_cast<uint8_t>(place);
+    out.counts[out.used++] = static_cast<uint8_t>(taken);
+  }
+  return true;
 }
 
 namespace {

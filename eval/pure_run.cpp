@@ -252,6 +252,21 @@ bool settable_field(NodeId ctx, const Cell& old, const Cell& value) {
   return !object::is_object_like(old.type()) && !object::is_object_like(value.type());
 }
 
+// A word's or field's new value in the run's log: its entry there (l) when it has one, else a new
+// one (an object's field marked, to be marked set when the run ends well).
+[[gnu::always_inline]] inline Step logged_write(Run& r, Write* l, NodeId ctx, int32_t index, const Cell& value,
+                                                 bool field) {
+  if (l) {
+    l->value = value;
+    return Step::normal;
+  }
+  if (r.writes == most_writes) return Step::given_up;
+  if (field) r.fields |= 1u << r.writes;
+  r.written |= uint64_t{1} << (index & 63);
+  r.log[r.writes++] = Write{ctx, index, value};
+  return Step::normal;
+}
+
 // The word must hold a plain value or nothing yet, and get a plain value: any other may be what a
 // node of the run checked already (a callee, an operator), or make a read of the word a call.
 Step set_global(const Node& n, Run& r, Cell& out) {
@@ -264,15 +279,7 @@ Step set_global(const Node& n, Run& r, Cell& out) {
   if (!in(plain_types, out.type()) || !v || (!in(plain_types, v->type()) && !v->is(Type::unset)))
     return Step::given_up;
   if (n.index && !settable_field(ctx, *v, out)) return Step::given_up;
-  if (l) {
-    l->value = out;
-    return Step::normal;
-  }
-  if (r.writes == most_writes) return Step::given_up;
-  if (n.index) r.fields |= 1u << r.writes;
-  r.written |= uint64_t{1} << (index & 63);
-  r.log[r.writes++] = Write{ctx, index, out};
-  return Step::normal;
+  return logged_write(r, l, ctx, index, out, n.index);
 }
 
 // A set-path: the value first, then the walk to the field the last word names (as a path's value
@@ -289,15 +296,7 @@ Step set_path(const Node& n, Run& r, Cell& out) {
   NodeId ctx = n.field_context;
   int32_t index = n.field_index;
   if (!settable_field(ctx, *v, out)) return Step::given_up;
-  if (Write* l = logged(ctx, index, r)) {
-    l->value = out;
-    return Step::normal;
-  }
-  if (r.writes == most_writes) return Step::given_up;
-  r.fields |= 1u << r.writes;
-  r.written |= uint64_t{1} << (index & 63);
-  r.log[r.writes++] = Write{ctx, index, out};
-  return Step::normal;
+  return logged_write(r, logged(ctx, index, r), ctx, index, out, true);
 }
 
 Step set_local(const Node& n, Run& r, Cell& out) {
@@ -708,6 +707,7 @@ Handler handler(const Node& n) {
     case Kind::unmade: return unmade;
     case Kind::any_all: return n.index == static_cast<int>(natives::Native::any_) ? any_all<true> : any_all<false>;
     case Kind::native_call: return native_call;
+    case Kind::native_path: return native_path;
     case Kind::infix_native: return infix_native;
     case Kind::case_: return case_;
     case Kind::outer: return outer;
@@ -735,7 +735,8 @@ void link(Form& f) {
   // native's two, a branch's condition, return's value
   auto checked_arguments = [](const Node& n) -> size_t {
     switch (n.kind) {
-      case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::body_call: return n.count;
+      case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::body_call: case Kind::native_path:
+        return n.count;
       case Kind::prefix_op: case Kind::infix_native: return 2;
       case Kind::branch: case Kind::return_: return 1;
       default: return 0;

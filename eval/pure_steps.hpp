@@ -59,6 +59,7 @@ inline bool saw(const Node& n, const Cell& value) {
 
 // The steps of natives called from a run (eval/pure_natives.cpp).
 Step native_call(const Node& n, Run& r, Cell& out);
+Step native_path(const Node& n, Run& r, Cell& out);
 Step infix_native(const Node& n, Run& r, Cell& out);
 // Sets the blocks a run appended to back to their lengths before it (a run given up).
 void undo_appends(Run& r);

@@ -19,7 +19,8 @@
 // arguments; the guard made a `case`; typed arguments called with values of the wrong type; a
 // refinement (off in the bodies' plain calls, on through a path) and locals made by `function`; an
 // object `o` whose field is read, set and whose function is called through paths, from its word
-// or from an argument or local that may hold it; `case`, `any` and
+// or from an argument or local that may hold it; natives called through paths with refinements;
+// `case`, `any` and
 // `all`; and globals, `o` among them, that change to values of every kind between calls. Its
 // choices are made only in a wide program, so that a seed or an input makes the same narrow
 // program as before they were added.
@@ -422,7 +423,7 @@ class Generator {
   // The natives called by name on nested arguments, text compared, integers overflowing into
   // floats; and in some bodies, paths into the object, `case`, `any` and `all`.
   std::string wide_expr(int d) {
-    switch (c_.below(paths_ ? 10 : 6)) {
+    switch (c_.below(paths_ ? 11 : 6)) {
       case 0: case 1: return cat({prefix(), " ", expr(d - 1), " ", expr(d - 1)});
       case 2: {
         std::string left = c_.one_of({"\"abc\"", "\"s\"", "#\"a\"", "g1"});
@@ -441,6 +442,12 @@ class Generator {
       }
       case 7: return cat({c_.one_of({"any", "all"}), " [", body(d - 1), "]"});
       case 8: return cat({path_head(), "/m ", expr(d - 1)});
+      case 9: {
+        // natives through paths with refinements, on values of every kind
+        std::string call = c_.one_of({"copy/part ", "find/case ", "find/tail ", "find/last ", "append/only copy ",
+                                      "uppercase/part copy "});
+        return cat({call, wide_leaf(), " ", expr(d - 1)});
+      }
       default: {
         std::string head = path_head();
         return c_.percent(20) ? cat({head, "/k: ", expr(d - 1)}) : head + "/k";
