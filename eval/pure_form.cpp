@@ -179,6 +179,14 @@ class Compiler {
       return true;
     }
     switch (c.type()) {
+      case Type::lit_word: {
+        // the word itself, as the interpreter makes it: a plain word's header, the binding kept
+        Node n{Kind::constant};
+        n.cell = c;
+        n.cell.header = static_cast<uint32_t>(Type::word);
+        out = add(n);
+        return true;
+      }
       case Type::paren: {
         Node n{Kind::paren};
         blocks.push_back(series_node(c));
