@@ -108,10 +108,8 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
   r.fresh[r.made++] = node;
 }
 
-template <int Count, quick::Answer A>
+template <int Count, quick::Answer A, bool Leaf>
 Step quick_call(const Node& n, Run& r, Cell& out);
-template <int Count, quick::Answer A>
-Step quick_leaf(const Node& n, Run& r, Cell& out);
 
 // Whether each argument of the node is a local or a literal value, read in place.
 bool leaf_arguments(const Node& n) {
@@ -125,7 +123,7 @@ bool leaf_arguments(const Node& n) {
 template <int Count, quick::Answer A>
 Handler quick_routine(const Node& n) {
   if (n.count != Count) return native_call;
-  return leaf_arguments(n) ? quick_leaf<Count, A> : quick_call<Count, A>;
+  return leaf_arguments(n) ? quick_call<Count, A, true> : quick_call<Count, A, false>;
 }
 
 Handler native_routine(const Node& n, Quick q) {
@@ -262,6 +260,12 @@ const int32_t* refinements_used(const Node& n, int32_t* table) {
                                           Cell& out, const int32_t* refs) {
   return entry_steps(n, callee, args, count, out, refs);
 }
+// The node's callee on its arguments, with the table of refinements when Refined.
+template <bool Refined>
+[[gnu::always_inline]] inline Step called_entry(const Node& n, const Cell* args, Cell& out, const int32_t* refs) {
+  if (Refined) return refined_entry_call(n, n.seen, args, n.count, out, refs);
+  return entry_call(n, n.seen, args, n.count, out);
+}
 
 }  // namespace
 
@@ -282,8 +286,7 @@ template <bool Refined>
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
   r.appended[r.appends++] = Appended{node, b->tail};
-  if (Refined) return refined_entry_call(n, n.seen, args, n.count, out, refs);
-  return entry_call(n, n.seen, args, n.count, out);
+  return called_entry<Refined>(n, args, out, refs);
 }
 
 // A native whose row says it may walk, make or change what its arguments refer to.
@@ -292,7 +295,7 @@ template <bool Refined>
   if ((n.effects & effect::appends) && args[0].is(Type::block) && !made_in(r, args[0]))
     return appended_call<Refined>(n, r, args, out, refs);
   if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
-  Step s = Refined ? refined_entry_call(n, n.seen, args, n.count, out, refs) : entry_call(n, n.seen, args, n.count, out);
+  Step s = called_entry<Refined>(n, args, out, refs);
   if (s == Step::normal) note_made(n, r, args, n.count, out);
   return s;
 }
@@ -315,8 +318,7 @@ template <bool Refined = false>
   if (r.writes > 0)
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
-  if (Refined) return refined_entry_call(n, n.seen, args, n.count, out, refs);
-  return entry_call(n, n.seen, args, n.count, out);
+  return called_entry<Refined>(n, args, out, refs);
 }
 
 }  // namespace
@@ -394,35 +396,23 @@ namespace {
 
 // A native with an answer worked in place: its arguments, then the answer, or the native's call
 // when the answer declines. The port and word checks of that call are not needed here: no quick
-// answer takes a port, and none reads a word's value.
-template <int Count, quick::Answer A>
+// answer takes a port, and none reads a word's value. With Leaf, every argument is a local or a
+// literal value, read in place: nothing is stepped.
+template <int Count, quick::Answer A, bool Leaf>
 Step quick_call(const Node& n, Run& r, Cell& out) {
   if (!checked(n)) [[unlikely]] {
     if (!check_native(n)) return Step::given_up;
-    if (n.run != quick_call<Count, A>) return n.run(n, r, out);  // another native now, checked
-  }
-  Cell args[Count];
-  for (int32_t i = 0; i < Count; ++i) {
-    Step s = operand(*n.kid[i], r, args[i], out);
-    if (s != Step::normal) return s;
-    if (!takes(n.types[i], args[i])) return Step::given_up;
-  }
-  if (signals::pending()) [[unlikely]] return Step::given_up;
-  if (A(args, out)) [[likely]] return Step::normal;
-  return quick_declined(n, r, args, out);
-}
-
-// The same for arguments that are all locals or literal values: nothing is stepped.
-template <int Count, quick::Answer A>
-Step quick_leaf(const Node& n, Run& r, Cell& out) {
-  if (!checked(n)) [[unlikely]] {
-    if (!check_native(n)) return Step::given_up;
-    if (n.run != quick_leaf<Count, A>) return n.run(n, r, out);
+    if (n.run != quick_call<Count, A, Leaf>) return n.run(n, r, out);  // another native now, checked
   }
   Cell args[Count];
   for (int32_t i = 0; i < Count; ++i) {
     const Node& k = *n.kid[i];
-    args[i] = k.kind == Kind::local ? r.slots[k.index] : k.cell;
+    if constexpr (Leaf) {
+      args[i] = k.kind == Kind::local ? r.slots[k.index] : k.cell;
+    } else {
+      Step s = operand(k, r, args[i], out);
+      if (s != Step::normal) return s;
+    }
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
   if (signals::pending()) [[unlikely]] return Step::given_up;
