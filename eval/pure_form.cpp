@@ -4,10 +4,12 @@
 #include "eval/pure_call.hpp"
 
 #include <memory>
+#include <unordered_map>
 
 #include "core/series.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
+#include "eval/pure_shared.hpp"
 #include "values/callables/arg_list.hpp"
 #include "values/callables/function.hpp"
 #include "values/objects/context.hpp"
@@ -112,17 +114,7 @@ class Compiler {
     return first;
   }
 
-  // Finds the word's index as the interpreter finds it; false when unbound.
-  static bool resolve(Cell& w) {
-    NodeId ctx = word::context(w);
-    if (!ctx) return false;
-    if (word::index(w) < 0) {
-      int32_t index = context::find_word(ctx, word::symbol(w), true);
-      if (index < 0) return false;
-      word::set_index(w, index);
-    }
-    return true;
-  }
+  static bool resolve(Cell& w) { return resolve_word(w); }
   // The value now of a word of a context that is not a function's; nullptr when unbound.
   static const Cell* value_of(Cell& w) { return resolve(w) ? resolved_value(w) : nullptr; }
   // The word's context is another function's: its values are in that function's running frame.
@@ -132,6 +124,15 @@ class Compiler {
     return f_.function && ctx != f_.context && context::kind_of(ctx) == context::Kind::function;
   }
   bool own(const Cell& w) const { return f_.function && word::context(w) == f_.context; }
+  // A word of the object a form shared by copies belongs to (Form::owner): read or set as a
+  // field of the run's owner, never anything else, since each copy's object may hold another value.
+  bool member(const Cell& w) const { return f_.owner && word::context(w) == f_.owner; }
+  // Such a word as a node, read or set (the set's value expression made by the caller).
+  int32_t member_node(const Cell& w, Kind kind) {
+    Node n{kind};
+    n.index = word::index(w);
+    return add(n);
+  }
   // A word of a function's context in a block reduce runs.
   bool outer(const Cell& w) const {
     return f_.reduced && context::kind_of(word::context(w)) == context::Kind::function;
@@ -144,7 +145,7 @@ class Compiler {
     while (position < end) {
       Cell& w = block::cells_for_cache(code)[position];
       if (!w.is(Type::word) || foreign(w)) break;
-      if (own(w)) break;  // an argument or local holds a plain value: a new expression
+      if (own(w) || member(w)) break;  // an argument, a local or a field read as a value: a new expression
       const Cell* v = value_of(w);
       if (!v || !v->is(Type::op)) break;
       Kind kind = Kind::infix;
@@ -181,6 +182,7 @@ class Compiler {
     switch (c.type()) {
       case Type::lit_word: {
         // the word itself, as the interpreter makes it: a plain word's header, the binding kept
+        if (member(c)) return false;
         Node n{Kind::constant};
         n.cell = c;
         n.cell.header = static_cast<uint32_t>(Type::word);
@@ -197,7 +199,10 @@ class Compiler {
       case Type::set_word: {
         if (!word::context(c) || foreign(c) || !resolve(c) || position >= end) return false;
         Node n{Kind::set_local};
-        if (outer(c)) {
+        if (member(c)) {
+          n.kind = Kind::set_member;
+          n.index = word::index(c);
+        } else if (outer(c)) {
           n.kind = Kind::set_outer;
           n.cell = c;
         } else if (own(c)) {
@@ -230,6 +235,12 @@ class Compiler {
   // local's always are), as the word itself reads.
   bool get_word(Cell& w, int32_t& out) {
     if (!word::context(w) || foreign(w) || !resolve(w)) return false;
+    if (member(w)) {
+      const Cell* v = resolved_value(w);
+      if (!v || !in(plain_types, v->type())) return false;
+      out = member_node(w, Kind::member);
+      return true;
+    }
     Node n{Kind::local};
     if (outer(w)) {
       n.kind = Kind::outer;
@@ -265,6 +276,18 @@ class Compiler {
     }
     const Cell* v = resolved_value(w);
     if (!v) return false;
+    if (member(w)) {
+      if (in(plain_types, v->type())) {
+        out = member_node(w, Kind::member);
+        return true;
+      }
+      // a sibling method: the function the call's object holds there, called
+      int32_t n = v->is(Type::function) ? arity(*v) : -1;
+      if (n < 0 || n > most_arguments || !with_arguments(Kind::member_call, w, n, code, position, end, out))
+        return false;
+      f_.nodes[out].index = word::index(w);
+      return true;
+    }
     if (in(plain_types, v->type())) {
       Node n{Kind::global};
       n.cell = w;
@@ -325,7 +348,7 @@ class Compiler {
   bool operator_follows(const Cell& code, int32_t position, int32_t end) {
     if (position >= end) return false;
     Cell& next = block::cells_for_cache(code)[position];
-    const Cell* v = next.is(Type::word) && !own(next) && !foreign(next) ? value_of(next) : nullptr;
+    const Cell* v = next.is(Type::word) && !own(next) && !foreign(next) && !member(next) ? value_of(next) : nullptr;
     return v && v->is(Type::op);
   }
 
@@ -375,7 +398,8 @@ class Compiler {
   static constexpr int32_t no_head = -2;
   int32_t path_head(const Cell& p) {
     Cell& head = block::cells_for_cache(p)[0];
-    if (!head.is(Type::word) || !word::context(head) || foreign(head) || outer(head) || !resolve(head)) return no_head;
+    if (!head.is(Type::word) || !word::context(head) || foreign(head) || outer(head) || member(head) || !resolve(head))
+      return no_head;
     if (!own(head)) return -1;
     return word::index(head) < f_.slots ? word::index(head) : no_head;
   }
@@ -574,13 +598,14 @@ Cost children_cost(const Form& f, const Node& n, int32_t from, int32_t count) {
 Cost cost(const Form& f, int32_t node) {
   const Node& n = f.nodes[node];
   switch (n.kind) {
-    case Kind::constant: case Kind::local: case Kind::global: case Kind::outer: return {0, 1};
+    case Kind::constant: case Kind::local: case Kind::global: case Kind::outer: case Kind::member: return {0, 1};
     // the native's frame and its argument; the block's own steps are counted when it runs
     case Kind::reduce: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1 + native_frames, 2 + native_cells});
     // the walk's container, value and selector cells and the step's value above them
     case Kind::path_value: return {0, 4};
     // the set-word's frame and its own cell, then the value pushed
-    case Kind::set_local: case Kind::set_global: case Kind::set_outer: return plus(children_cost(f, n, 0, 1), 1, 1);
+    case Kind::set_local: case Kind::set_global: case Kind::set_outer: case Kind::set_member:
+      return plus(children_cost(f, n, 0, 1), 1, 1);
     // the set-path's frame and its value, then the walk's cells above them as for a path's value
     case Kind::set_path: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 1 + 1 + 4});
     // a frame and its result slot, the expressions above it
@@ -589,7 +614,7 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::block: return children_cost(f, n, 0, n.count);
     // the callable's cell and the frame, the arguments pushed one by one
     case Kind::call: case Kind::prefix_op: case Kind::path_call: case Kind::native_call: case Kind::body_call:
-    case Kind::native_path: {
+    case Kind::native_path: case Kind::member_call: {
       Cost c{1, 1 + n.count};
       for (int32_t i = 0; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 1, 1 + i));
       // a path's walk first, as for its value, and a refinement's arguments made above every slot
@@ -614,7 +639,8 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::infix: {
       Cost left = cost(f, f.kids[n.first]);
       const Node& r = f.nodes[f.kids[n.first + 1]];
-      if (r.kind == Kind::constant || r.kind == Kind::local || r.kind == Kind::global) return left;
+      if (r.kind == Kind::constant || r.kind == Kind::local || r.kind == Kind::global || r.kind == Kind::member)
+        return left;
       return most(left, plus(cost(f, f.kids[n.first + 1]), 0, 1));
     }
     // the callable's cell and the frame, the condition, then the blocks pushed and one run above them
@@ -668,27 +694,50 @@ int32_t calls_made(const Form& f) {
   for (const Node& n : f.nodes)
     switch (n.kind) {
       case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::native_path: case Kind::infix_native:
-      case Kind::prefix_op:
+      case Kind::prefix_op: case Kind::member_call:
       case Kind::reduce: case Kind::body_call: ++calls; break;
       default: break;
     }
   return calls;
 }
 
-// The form of the body, or an impure one.
-std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vector<NodeId>& blocks) {
-  auto form = std::make_unique<Form>();
-  form->context = function::context_of(function);
-  form->head = series_head(body) < 0 ? 0 : series_head(body);
+}  // namespace
+
+bool take_layout(Form& form, const Cell& function, const Cell& body) {
+  form.context = function::context_of(function);
+  form.head = series_head(body) < 0 ? 0 : series_head(body);
+  form.source = body;
   Layout layout;
-  if (!context::on_stack(form->context) || !layout_of(function, layout)) return form;
-  form->slots = layout.slots;
-  form->arguments = layout.arguments;
-  for (int32_t i = 0; i < layout.slots - layout.arguments; ++i) form->starts.push_back(local_start(layout.falses, i));
+  if (!context::on_stack(form.context) || !layout_of(function, layout)) return false;
+  form.slots = layout.slots;
+  form.arguments = layout.arguments;
+  for (int32_t i = 0; i < layout.slots - layout.arguments; ++i) form.starts.push_back(local_start(layout.falses, i));
   const Cell& list = callable::extra_cells(function)[callable::arg_list_cell];
   int32_t entries = std::min(block::length_total(list), most_slots);
   for (int32_t i = 0; i < entries; ++i)
-    if (layout.entries[i].is(Type::typeset)) form->slot_types[i] = types_taken(layout.entries[i]);
+    if (layout.entries[i].is(Type::typeset)) form.slot_types[i] = types_taken(layout.entries[i]);
+  return true;
+}
+
+bool resolve_word(Cell& w) {
+  NodeId ctx = word::context(w);
+  if (!ctx) return false;
+  if (word::index(w) < 0) {
+    int32_t index = context::find_word(ctx, word::symbol(w), true);
+    if (index < 0) return false;
+    word::set_index(w, index);
+  }
+  return true;
+}
+
+namespace {
+
+// The form of the body, or an impure one; with an owner, the words of that object are read and
+// set as the fields of whatever object the run's call belongs to (a form copies may share).
+std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vector<NodeId>& blocks, NodeId owner = 0) {
+  auto form = std::make_unique<Form>();
+  form->owner = owner;
+  if (!take_layout(*form, function, body)) return form;
   make_steps(*form, body, blocks);
   // a function with a C++ body is taken on the road through its language body only when that
   // makes one call at most: more, each a native's frame and checks, cost more than the C++ body
@@ -848,9 +897,65 @@ const Form* form_of(const Cell& function) {
 
 namespace {
 
+// The kept forms copies of a body may share, by the body's shape: the note of one (a form of its
+// own, or a copy's over shared nodes), or `refused` when the shape's form cannot be shared.
+std::unordered_map<uint64_t, uint32_t> sharers;
+constexpr uint32_t refused = 0;
+constexpr size_t most_sharers = 1 << 16;
+
+// A form over the nodes the body's copies share, when the form noted for its shape is one of a
+// copy of it: the shared nodes, made from this body the first time (its object's words read from
+// the object each call belongs to); nullptr when there are none to share.
+std::unique_ptr<Form> shared_form(const Cell& function, const Cell& body, uint64_t shape, std::vector<NodeId>& blocks) {
+  auto found = sharers.find(shape);
+  if (found == sharers.end() || found->second == refused || function::entry_of(function) != 0) return nullptr;
+  Slot* s = slot_of(found->second);
+  if (!s || !s->form->pure || !s->form->function) return nullptr;
+  const Form& other = *s->form;
+  shared::Owners owners{other.owner, 0};
+  std::vector<NodeId> own_blocks;
+  if (!shared::same_code(other.source, body, other.context, function::context_of(function), other.core != nullptr,
+                         owners, own_blocks))
+    return nullptr;
+  std::shared_ptr<const Form> core = other.core;
+  if (!core) {
+    std::vector<NodeId> unused;
+    std::shared_ptr<Form> made = compile(function, body, unused, owners.to);
+    if (!shared::shareable(*made)) {
+      // made again later when only a callee's list or a frame was missing
+      if (!made->unmade_list && !made->wants_frame) found->second = refused;
+      return nullptr;
+    }
+    static uint64_t serials = 0;
+    made->serial = ++serials;
+    core = std::move(made);
+  }
+  std::unique_ptr<Form> f = shared::copy_form(core, function, body, owners.to);
+  if (f) blocks = std::move(own_blocks);
+  return f;
+}
+
+// Notes the kept form as the one later copies of its body share, when none is kept for its shape
+// yet, or only a form of its own.
+void offer(const Form& f, uint32_t note) {
+  if (!f.shape || !f.pure || !f.function) return;
+  if (sharers.size() >= most_sharers) sharers.clear();
+  auto [at, added] = sharers.try_emplace(f.shape, note);
+  if (added || at->second == refused) return;
+  Slot* s = slot_of(at->second);
+  if (!s || (f.core && !s->form->core)) at->second = note;
+}
+
 [[gnu::noinline]] const Form* made_form(const Cell& function, const Cell& body) {
-  return noted_form(body, function::context_of(function), true,
-                    [&](std::vector<NodeId>& blocks) { return compile(function, body, blocks); });
+  const Form* f = noted_form(body, function::context_of(function), true, [&](std::vector<NodeId>& blocks) {
+    uint64_t shape = shared::shape_of(body);
+    std::unique_ptr<Form> made = shape ? shared_form(function, body, shape, blocks) : nullptr;
+    if (!made) made = compile(function, body, blocks);
+    made->shape = shape;
+    return made;
+  });
+  if (f) offer(*f, buffer_of(series_node(body))->code_note);
+  return f;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/cell.hpp"
@@ -69,6 +70,11 @@ enum class Kind : uint8_t {
   set_outer,  // cell: such a set-word; kids[first]: the value's expression
   reduce,     // cell: the word of reduce; kids[first]: the block's expression. The block runs on
               //   a form of its own (reduced_form_of), each expression's value kept
+  member,     // index: a field of the object the running function belongs to, in a form its copies
+              //   share (eval/pure_shared.cpp): read from the run's owner
+  set_member, // index: such a field, set; kids[first]: the value's expression
+  member_call,  // index: such a field holding a function (a sibling method), called; first, count:
+                //   the argument expressions
   body_call,  // cell: the word holding a function with a C++ body whose row says what it does
               //   (function::BodyTraits); first, count: the argument expressions. The body is
               //   called as a native is, after its block is reduced on the road when it reduces
@@ -82,6 +88,13 @@ inline constexpr uint64_t plain_types = ((uint64_t{2} << type_count) - 2) & ~not
 // The literal values of a body that stand for themselves (any other goes off the road).
 inline constexpr uint64_t literal_types = plain_types & ~(rare_types | type_bit(Type::word) | type_bit(Type::set_word) |
                                                           type_bit(Type::paren) | type_bit(Type::refinement));
+
+// Values that refer to no series: a native whose row says it writes only what its arguments refer
+// to, or walks them deep, does neither on these, and the copies of a body may share them.
+inline constexpr uint64_t immediate_types =
+    type_bit(Type::none_) | type_bit(Type::logic) | type_bit(Type::integer) | type_bit(Type::char_) |
+    type_bit(Type::float_) | type_bit(Type::percent) | type_bit(Type::time) | type_bit(Type::pair) |
+    type_bit(Type::point2D) | type_bit(Type::point3D) | type_bit(Type::datatype);
 
 // The types of a typeset a run can hold, as bits by type.
 inline uint64_t types_taken(const Cell& typeset) { return typeset::low_types(typeset) & plain_types; }
@@ -158,6 +171,8 @@ struct Activation {
 
 // A run's state: the running call's arguments and locals, the room left before the stack limits
 // as the interpreter's steps would use it, the words set so far and the blocks appended to.
+// A call's slots are most_slots cells and one more, whose first payload word names the object the
+// call's Kind::member nodes read (Form::owner).
 struct Run {
   Run(Cell* s, int32_t frames, int32_t cells)
       : slots(s), frames_left(frames), cells_left(cells), frames_start(frames) {}
@@ -220,6 +235,7 @@ struct Node {
   mutable effect::Flags effects = 0;     // a native's, from its catalog row
   mutable Cell target{};                 // the callable a call node reached in the run numbered
                                          //   `checked`
+  mutable uint64_t serial = 0;           // a call's: the callee's Form::serial when last checked
   mutable NodeId field_context = 0;      // the object and field a path reached in that run
   mutable int32_t field_index = 0;
   mutable const Cell* slot = nullptr;  // a word node's: the cell a word of another context holds
@@ -269,6 +285,14 @@ struct Form {
   mutable uint32_t aborts = 0;  //   failing off the road
   mutable bool ran = false;     // a call of it from another run finished
   const Node* body = nullptr;   // the body as one step
+  // A form the copies of one body share (made from one spec, each bound to its own object) keeps
+  // its nodes in `core`, and each copy's form the owner its Kind::member nodes read
+  // (eval/pure_shared.cpp); a form of its own has no core.
+  NodeId owner = 0;
+  std::shared_ptr<const Form> core;
+  uint64_t serial = 0;  // the shared nodes' number, never given twice (0 for a form of its own)
+  uint64_t shape = 0;  // the body's shape (shared::shape_of), 0 when no copy may share its form
+  Cell source{};       // the body, while the form is kept (its blocks unwritten and alive)
   std::vector<Node> nodes;
   std::vector<int32_t> kids;        // children lists: node indexes
   std::vector<const Node*> linked;  // the same as addresses
@@ -318,6 +342,12 @@ effect::Flags effects_of(const Cell& callable);
 // row says it pushes no more than a few, whatever its input.
 inline constexpr int32_t native_cells = 32;
 inline constexpr int32_t native_frames = 4;
+
+// The form's function layout, context, head and source from the function and its body; false
+// when the function's list is not made yet or its slots are more than the road takes.
+bool take_layout(Form& form, const Cell& function, const Cell& body);
+// Finds the word's index in its context as the interpreter finds it; false when unbound.
+bool resolve_word(Cell& w);
 
 // Gives the complete form's nodes their steps and children (eval/pure_run.cpp).
 void link(Form& form);

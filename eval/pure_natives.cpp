@@ -30,12 +30,6 @@ effect::Flags effects_of(const Cell& callable) {
 
 namespace {
 
-// Values that refer to no series: a native whose row says it writes only what its arguments refer
-// to, or walks them deep, does neither on these.
-constexpr uint64_t immediate_types =
-    type_bit(Type::none_) | type_bit(Type::logic) | type_bit(Type::integer) | type_bit(Type::char_) |
-    type_bit(Type::float_) | type_bit(Type::percent) | type_bit(Type::time) | type_bit(Type::pair) |
-    type_bit(Type::point2D) | type_bit(Type::point3D) | type_bit(Type::datatype);
 constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
                                 type_bit(Type::get_word) | type_bit(Type::refinement);
 

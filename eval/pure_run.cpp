@@ -72,6 +72,7 @@ void calls_noted(const Node& n, const Form& callee);
   for (int32_t i = 0; i < n.fixed; ++i) n.types[i] = callee->slot_types[i];
   if (n.refinements && !check_refinements(n, fn, *callee)) return false;
   n.callee = callee;
+  n.serial = callee->serial;
   calls_noted(n, *callee);
   n.locals = callee->slots - callee->arguments;
   return saw(n, fn);
@@ -84,6 +85,13 @@ bool check_function(const Node& n, const Cell& fn) {
     return false;
   }
   if (callee == n.callee && seen_again(n, fn)) return true;
+  // another copy of the body last called (a method of another object made from one spec): the
+  // same nodes, and the same layout when its arguments take the same types
+  if (callee->serial && callee->serial == n.serial && n.refinements == 0 &&
+      std::equal(n.types, n.types + n.fixed, callee->slot_types)) {
+    n.callee = callee;
+    return saw(n, fn);
+  }
   return took_layout(n, fn, callee);
 }
 
@@ -299,6 +307,30 @@ Step set_path(const Node& n, Run& r, Cell& out) {
   return logged_write(r, logged(ctx, index, r), ctx, index, out, true);
 }
 
+// The object the running call belongs to (Form::owner), kept after its slots.
+inline NodeId owner_of(const Run& r) { return r.slots[most_slots].w1; }
+
+// A field of the object the running call belongs to, in a form its copies share: read as a word
+// of another context is, from the run's owner.
+Step member(const Node& n, Run& r, Cell& out) {
+  const Cell* v = field_value(owner_of(r), n.index, r);
+  if (!in(plain_types, v->type())) return Step::given_up;
+  out = *v;
+  return Step::normal;
+}
+
+// Such a field set, as set_global sets an object's.
+Step set_member(const Node& n, Run& r, Cell& out) {
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  NodeId owner = owner_of(r);
+  Write* l = logged(owner, n.index, r);
+  const Cell* v = l ? &l->value : context::values(owner) + n.index;
+  if (!in(plain_types, out.type()) || (!in(plain_types, v->type()) && !v->is(Type::unset))) return Step::given_up;
+  if (!settable_field(owner, *v, out)) return Step::given_up;
+  return logged_write(r, l, owner, n.index, out, true);
+}
+
 Step set_local(const Node& n, Run& r, Cell& out) {
   Step s = step(*n.kid[0], r, out);
   if (s != Step::normal) return s;
@@ -387,7 +419,7 @@ Step infix_to(const Node& n, Run& r, Cell& out) {
   const Node& b = *n.kid[1];
   if constexpr (right == Kind::constant) return operate(n.fast, left, b.cell, out);
   if constexpr (right == Kind::local) return operate(n.fast, left, r.slots[b.index], out);
-  const Cell* v = node_value(b, r);
+  const Cell* v = right == Kind::member ? field_value(owner_of(r), b.index, r) : node_value(b, r);
   if (!v) return Step::given_up;
   return operate(n.fast, left, *v, out);
 }
@@ -438,10 +470,12 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
 
 // Whether the call is noted in the run's activations, as it must be when the callee's body holds
 // literal blocks: known from the node's routine, or read from the callee.
-enum Noting { unnoted, noted, as_callee };
+// A callee of a form its copies share (its Kind::member nodes read their object) is called by a
+// routine that passes the object, `owned`; a path call reads that from the callee too.
+enum Noting { unnoted, noted, owned, as_callee };
 template <Noting Noted>
 [[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out) {
-  Cell own[most_slots];
+  Cell own[most_slots + 1];  // the slots, then the call's owner
   for (int32_t i = 0; i < n.fixed; ++i) {
     Step s = step_into(*n.kid[i], r, own[i], out);
     if (s != Step::normal) return s;
@@ -460,6 +494,7 @@ template <Noting Noted>
   int32_t cells = n.locals + callee.cells;
   if (r.frames_left < frames || r.cells_left < cells || signals::pending()) return Step::given_up;
   Cell* caller = r.slots;
+  if constexpr (Noted == owned || Noted == as_callee) own[most_slots].w1 = callee.owner;
   r.slots = own;
   r.frames_left -= frames;
   r.cells_left -= cells;
@@ -480,14 +515,17 @@ template <Noting Noted>
 }
 
 // A call node's routine is chosen for the callee its check found (calls_noted), so that a call
-// of a body with no literal block tests nothing for the activations. A check that finds another
-// callee goes on with the routine chosen for it.
+// of a body with no literal block tests nothing for the activations, nor one of a body no copy
+// shares passes an object. The check is out of the common step's line: the routine it leaves
+// then runs the call.
+[[gnu::noinline]] Step call_checked(const Node& n, Run& r, Cell& out) {
+  if (!check_call(n)) return Step::given_up;
+  return n.run(n, r, out);
+}
+
 template <Noting Noted>
 Step call(const Node& n, Run& r, Cell& out) {
-  if (!checked(n)) {
-    if (!check_call(n)) return Step::given_up;
-    if (n.callee->pushes != (Noted == noted)) return n.run(n, r, out);
-  }
+  if (!checked(n)) [[unlikely]] return call_checked(n, r, out);
   return called<Noted>(n, r, out);
 }
 
@@ -508,9 +546,23 @@ Step path_call(const Node& n, Run& r, Cell& out) {
   return called<as_callee>(n, r, out);
 }
 
+// A sibling method, called through a word of the object the running call belongs to: the
+// function that object holds there, checked as a path's is.
+[[gnu::noinline]] bool check_member_call(const Node& n, const Cell* fn) {
+  if (!fn->is(Type::function)) return false;
+  Cell function = *fn;
+  n.checked = 0;
+  return check_function(n, function);
+}
+Step member_call(const Node& n, Run& r, Cell& out) {
+  const Cell* fn = field_value(owner_of(r), n.index, r);
+  if ((!checked(n) || !same_cell(*fn, n.seen)) && !check_member_call(n, fn)) return Step::given_up;
+  return called<as_callee>(n, r, out);
+}
+
 // The routine of a call node for the callee its check found.
 void calls_noted(const Node& n, const Form& callee) {
-  if (n.kind == Kind::call) n.run = callee.pushes ? call<noted> : call<unnoted>;
+  if (n.kind == Kind::call) n.run = callee.pushes ? call<noted> : callee.owner ? call<owned> : call<unnoted>;
 }
 
 // A native or action an operator is made from, called by its name.
@@ -685,6 +737,9 @@ Handler handler(const Node& n) {
     case Kind::global: return global;
     case Kind::set_local: return set_local;
     case Kind::set_global: return set_global;
+    case Kind::member: return member;
+    case Kind::set_member: return set_member;
+    case Kind::member_call: return member_call;
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : n.count == 2 ? sequence2 : sequence;
     case Kind::call: return call<unnoted>;
     case Kind::prefix_op: return leaf(*n.kid[0]) && leaf(*n.kid[1]) ? prefix_leaf : prefix_op;
@@ -697,6 +752,7 @@ Handler handler(const Node& n) {
         case Kind::constant: return infix_to<Kind::constant>;
         case Kind::local: return infix_to<Kind::local>;
         case Kind::global: return infix_to<Kind::global>;
+        case Kind::member: return infix_to<Kind::member>;
         default:
           if (n.kid[0]->kind == Kind::constant) return infix_from<Kind::constant>;
           if (n.kid[0]->kind == Kind::local) return infix_from<Kind::local>;
@@ -736,6 +792,7 @@ void link(Form& f) {
   auto checked_arguments = [](const Node& n) -> size_t {
     switch (n.kind) {
       case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::body_call: case Kind::native_path:
+      case Kind::member_call:
         return n.count;
       case Kind::prefix_op: case Kind::infix_native: return 2;
       case Kind::branch: case Kind::return_: return 1;
@@ -792,7 +849,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   if (!road_open()) return Outcome::declined;
   const Form* f = form_of(function, body);
   if (!worth(f)) return Outcome::declined;
-  Cell own[most_slots];
+  Cell own[most_slots + 1];  // the slots, then the call's owner
   for (int32_t i = 0; i < f->slots; ++i) {
     if (!in(plain_types, args[i].type())) return Outcome::declined;
     own[i] = args[i];
@@ -809,6 +866,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   r.frames_start = -1;
   Activation a{f->context, own, nullptr};
   if (f->pushes) r.top = &a;
+  own[most_slots].w1 = f->owner;
   run_guard::collection_due = false;
   if (step(*f->body, r, out) == Step::given_up) {
     undo_appends(r);

@@ -277,7 +277,9 @@ class Generator {
       s += c_.one_of({"g1: 1e308\n", "g1: -2.5\n", "g1: nan\n", "g2: inf\n", "g1: \"abc\"\n", "g1: [1 2]\n",
                       "g1: o\n", "g1: #\"a\"\n", "g2: 0.1\n", "g2: \"s\"\n", "g2: []\n", "g2: o\n", "g2: 2147483647\n",
                       "o/k: 2.5\n", "o/k: \"s\"\n", "o: make object! [k: 1e308 m: func [x] [x * k]]\n",
-                      "o: make object! [k: [] m: func [x] [k]]\n", "o: 5\n"});
+                      "o: make object! [k: [] m: func [x] [k]]\n", "o: 5\n",
+                      // objects made from the spec of the first: their methods share one form
+                      "o: make object! [k: 1 m: func [x] [x + k]]\n", "o: make object! [k: 2.5 m: func [x] [x + k]]\n"});
       for (int k = 0; k < 3; ++k) s += show(any(), small);
     }
     return s;

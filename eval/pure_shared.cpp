@@ -1,0 +1,166 @@
+// eval/pure_shared.cpp: one form for the copies of one body (eval/pure_shared.hpp).
+#include "eval/pure_shared.hpp"
+
+#include "values/callables/function.hpp"
+#include "values/objects/context.hpp"
+#include "values/series/block.hpp"
+#include "values/words/word.hpp"
+
+namespace vyn::interp::pure::shared {
+namespace {
+
+// The words a body's copies hold alike, bound each to its own contexts (immediate values are
+// compared and kept bit for bit).
+constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
+                                type_bit(Type::get_word);
+constexpr uint64_t code_types = type_bit(Type::block) | type_bit(Type::paren);
+
+constexpr int most_depth = 48;
+constexpr int32_t most_cells = 4096;
+
+uint64_t mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+inline int32_t head_of(const Cell& block) { return series_head(block) < 0 ? 0 : series_head(block); }
+
+// The hash of the block's cells from its head, into h; false at a value no shared form holds.
+bool hashed(const Cell& block, uint64_t& h, int depth, int32_t& cells) {
+  if (depth > most_depth) return false;
+  int32_t end = block::length_total(block);
+  const Cell* c = block::cells(block);
+  h = mix(h, (static_cast<uint64_t>(block.type()) << 32) | static_cast<uint32_t>(end - head_of(block)));
+  for (int32_t i = head_of(block); i < end; ++i) {
+    if (++cells > most_cells) return false;
+    const Cell& v = c[i];
+    uint64_t type = static_cast<uint64_t>(v.type());
+    if (in(word_types, v.type())) {
+      h = mix(h, (type << 32) | word::symbol(v));
+    } else if (in(immediate_types, v.type())) {
+      h = mix(mix(h, type), (static_cast<uint64_t>(v.w1) << 32 | v.w2) ^ (static_cast<uint64_t>(v.w3) << 17));
+    } else if (in(code_types, v.type())) {
+      if (!hashed(v, h, depth + 1, cells)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct Comparison {
+  NodeId first_function;
+  NodeId second_function;
+  Owners& owners;
+  std::vector<NodeId>& blocks;
+  int32_t cells = 0;
+
+  bool fixed;                 // owners.from given: the object the first body's form reads
+  std::vector<NodeId> same{};  // objects both bodies' words are bound to
+
+  bool words(Cell& a, Cell& b) {
+    if (word::symbol(a) != word::symbol(b)) return false;
+    NodeId x = word::context(a), y = word::context(b);
+    if (!x || !y) return x == y;
+    if (!resolve_word(a) || !resolve_word(b) || word::index(a) != word::index(b)) return false;
+    if (x == first_function || y == second_function) return x == first_function && y == second_function;
+    if (x == y) {
+      if (context::kind_of(x) == context::Kind::object) same.push_back(x);
+      return true;
+    }
+    if (owners.to) return x == owners.from && y == owners.to;
+    if ((fixed && x != owners.from) || context::kind_of(x) != context::Kind::object ||
+        context::kind_of(y) != context::Kind::object)
+      return false;
+    owners.from = x;
+    owners.to = y;
+    return true;
+  }
+
+  // No word bound to one body's object in one and to the same context in the other.
+  bool owners_apart() const {
+    for (NodeId c : same)
+      if (c == owners.from || c == owners.to) return false;
+    return true;
+  }
+
+  bool blocks_same(const Cell& a, const Cell& b, int depth) {
+    if (depth > most_depth) return false;
+    int32_t end = block::length_total(a);
+    if (head_of(a) != head_of(b) || end != block::length_total(b)) return false;
+    Cell* x = block::cells_for_cache(a);
+    Cell* y = block::cells_for_cache(b);
+    for (int32_t i = head_of(a); i < end; ++i) {
+      if (++cells > most_cells || x[i].type() != y[i].type()) return false;
+      if (in(word_types, x[i].type())) {
+        if (!words(x[i], y[i])) return false;
+      } else if (in(immediate_types, x[i].type())) {
+        if (!same_payload(x[i], y[i])) return false;
+      } else if (in(code_types, x[i].type())) {
+        blocks.push_back(series_node(y[i]));
+        if (!blocks_same(x[i], y[i], depth + 1)) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+};
+
+// A node that keeps nothing of the body it was made from.
+bool keeps_nothing(const Form& core, const Node& n) {
+  switch (n.kind) {
+    case Kind::path_value: case Kind::path_call: case Kind::set_path: case Kind::native_path: case Kind::outer:
+    case Kind::set_outer: case Kind::reduce: case Kind::unmade:
+      return false;
+    case Kind::constant:
+      if (in(immediate_types, n.cell.type())) return true;
+      return in(word_types, n.cell.type()) && word::context(n.cell) != core.context &&
+             word::context(n.cell) != core.owner;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+uint64_t shape_of(const Cell& body) {
+  uint64_t h = 0x5bd1e995u;
+  int32_t cells = 0;
+  if (!body.is(Type::block) || !hashed(body, h, 0, cells)) return 0;
+  return h ? h : 1;
+}
+
+bool same_code(const Cell& first, const Cell& second, NodeId first_function, NodeId second_function, bool fixed,
+               Owners& owners, std::vector<NodeId>& blocks) {
+  if (first_function == second_function) return false;
+  Comparison c{first_function, second_function, owners, blocks, 0, owners.from != 0 || fixed};
+  blocks.push_back(series_node(second));
+  return c.blocks_same(first, second, 0) && c.owners_apart();
+}
+
+bool shareable(const Form& core) {
+  if (!core.pure || !core.function || core.reduced || core.pushes || core.unmade_list || core.wants_frame)
+    return false;
+  for (const Node& n : core.nodes)
+    if (!keeps_nothing(core, n)) return false;
+  return true;
+}
+
+std::unique_ptr<Form> copy_form(const std::shared_ptr<const Form>& core, const Cell& function, const Cell& body,
+                                NodeId owner) {
+  auto f = std::make_unique<Form>();
+  if (!take_layout(*f, function, body) || f->slots != core->slots || f->arguments != core->arguments ||
+      f->head != core->head)
+    return nullptr;
+  f->pure = true;
+  f->frames = core->frames;
+  f->cells = core->cells;
+  f->body_index = core->body_index;
+  f->body = core->body;
+  f->owner = owner;
+  f->core = core;
+  f->serial = core->serial;
+  return f;
+}
+
+}  // namespace vyn::interp::pure::shared
