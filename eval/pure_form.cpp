@@ -81,6 +81,15 @@ class Compiler {
   explicit Compiler(Form& form) : f_(form) {}
   std::vector<NodeId> blocks;  // the buffers of the blocks and parens in the body
 
+  // For a form made to be shared: each block's place among the body's (shared::code_blocks);
+  // false when one block is in the body twice (each copy may have two).
+  bool place_blocks(const Cell& body) {
+    std::vector<Cell> all = shared::code_blocks(body);
+    for (size_t i = 0; i < all.size(); ++i)
+      if (!places_.emplace(series_node(all[i]), static_cast<int32_t>(i)).second) return false;
+    return true;
+  }
+
   bool sequence(const Cell& block, int32_t& first, uint16_t& count) {
     if (++depth_ > most_depth) return false;
     int32_t end = block::length_total(block);
@@ -100,6 +109,7 @@ class Compiler {
 
  private:
   Form& f_;
+  std::unordered_map<NodeId, int32_t> places_;
   int depth_ = 0;
   bool unmade_ = false;  // the value being made failed at a callable whose list is not made yet
   Cell unmade_word_ = make_none();  //   and the word that holds it, when a word does
@@ -173,6 +183,16 @@ class Compiler {
     unmade_word_ = make_none();
     Cell& c = block::cells_for_cache(code)[position++];
     if (in(literal_types, c.type())) {
+      if (f_.sharing && !in(immediate_types, c.type()) && !c.is(Type::block) && !c.is(Type::paren)) {
+        // each copy's own string (or file, binary...): found in its body at the same place
+        auto place = places_.find(series_node(code));
+        if (place == places_.end()) return false;
+        Node n{Kind::copied};
+        n.index = static_cast<int32_t>(f_.copied_at.size());
+        f_.copied_at.emplace_back(place->second, position - 1);
+        out = add(n);
+        return true;
+      }
       Node n{Kind::constant};
       n.cell = c;
       if (c.is(Type::block) || c.is(Type::paren)) f_.pushes = true;
@@ -598,7 +618,8 @@ Cost children_cost(const Form& f, const Node& n, int32_t from, int32_t count) {
 Cost cost(const Form& f, int32_t node) {
   const Node& n = f.nodes[node];
   switch (n.kind) {
-    case Kind::constant: case Kind::local: case Kind::global: case Kind::outer: case Kind::member: return {0, 1};
+    case Kind::constant: case Kind::local: case Kind::global: case Kind::outer: case Kind::member: case Kind::copied:
+      return {0, 1};
     // the native's frame and its argument; the block's own steps are counted when it runs
     case Kind::reduce: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1 + native_frames, 2 + native_cells});
     // the walk's container, value and selector cells and the step's value above them
@@ -639,7 +660,8 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::infix: {
       Cost left = cost(f, f.kids[n.first]);
       const Node& r = f.nodes[f.kids[n.first + 1]];
-      if (r.kind == Kind::constant || r.kind == Kind::local || r.kind == Kind::global || r.kind == Kind::member)
+      if (r.kind == Kind::constant || r.kind == Kind::local || r.kind == Kind::global || r.kind == Kind::member ||
+          r.kind == Kind::copied)
         return left;
       return most(left, plus(cost(f, f.kids[n.first + 1]), 0, 1));
     }
@@ -671,7 +693,7 @@ Cost cost(const Form& f, int32_t node) {
 void make_steps(Form& form, const Cell& block, std::vector<NodeId>& blocks) {
   Compiler c(form);
   Node whole{Kind::block};
-  if (!c.sequence(block, whole.first, whole.count)) {
+  if ((form.sharing && !c.place_blocks(block)) || !c.sequence(block, whole.first, whole.count)) {
     form.nodes.clear();
     form.kids.clear();
     return;
@@ -734,9 +756,11 @@ namespace {
 
 // The form of the body, or an impure one; with an owner, the words of that object are read and
 // set as the fields of whatever object the run's call belongs to (a form copies may share).
-std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vector<NodeId>& blocks, NodeId owner = 0) {
+std::unique_ptr<Form> compile(const Cell& function, const Cell& body, std::vector<NodeId>& blocks, NodeId owner = 0,
+                              bool sharing = false) {
   auto form = std::make_unique<Form>();
   form->owner = owner;
+  form->sharing = sharing;
   if (!take_layout(*form, function, body)) return form;
   make_steps(*form, body, blocks);
   // a function with a C++ body is taken on the road through its language body only when that
@@ -920,7 +944,7 @@ std::unique_ptr<Form> shared_form(const Cell& function, const Cell& body, uint64
   std::shared_ptr<const Form> core = other.core;
   if (!core) {
     std::vector<NodeId> unused;
-    std::shared_ptr<Form> made = compile(function, body, unused, owners.to);
+    std::shared_ptr<Form> made = compile(function, body, unused, owners.to, true);
     if (!shared::shareable(*made)) {
       // made again later when only a callee's list or a frame was missing
       if (!made->unmade_list && !made->wants_frame) found->second = refused;

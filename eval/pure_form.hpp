@@ -75,6 +75,8 @@ enum class Kind : uint8_t {
   set_member, // index: such a field, set; kids[first]: the value's expression
   member_call,  // index: such a field holding a function (a sibling method), called; first, count:
                 //   the argument expressions
+  copied,     // index: in a form copies share, a literal value that refers to a series (a string):
+              //   the running copy's own, from its form's table (Form::copied)
   body_call,  // cell: the word holding a function with a C++ body whose row says what it does
               //   (function::BodyTraits); first, count: the argument expressions. The body is
               //   called as a native is, after its block is reduced on the road when it reduces
@@ -171,8 +173,9 @@ struct Activation {
 
 // A run's state: the running call's arguments and locals, the room left before the stack limits
 // as the interpreter's steps would use it, the words set so far and the blocks appended to.
-// A call's slots are most_slots cells and one more, whose first payload word names the object the
-// call's Kind::member nodes read (Form::owner).
+// A call's slots are most_slots cells and one more, whose last two payload words hold the form of
+// the copy the call runs when its nodes are shared (shared::pass): the object its Kind::member
+// nodes read (Form::owner) and the values its Kind::copied ones take (Form::copied).
 struct Run {
   Run(Cell* s, int32_t frames, int32_t cells)
       : slots(s), frames_left(frames), cells_left(cells), frames_start(frames) {}
@@ -291,6 +294,13 @@ struct Form {
   NodeId owner = 0;
   std::shared_ptr<const Form> core;
   uint64_t serial = 0;  // the shared nodes' number, never given twice (0 for a form of its own)
+  bool sharing = false;  // made to be shared: literal series are Kind::copied, found by `copied_at`
+  std::vector<std::pair<int32_t, int32_t>> copied_at;  //   (a block's place among the body's
+                                                       //   blocks, shared::code_blocks, and the
+                                                       //   value's in it)
+  std::vector<Cell> copied;  // a copy's: its own values for the shared nodes' Kind::copied
+  bool passes = false;       // a copy's whose nodes read its object or its values: its calls
+                             //   pass them (Run)
   uint64_t shape = 0;  // the body's shape (shared::shape_of), 0 when no copy may share its form
   Cell source{};       // the body, while the form is kept (its blocks unwritten and alive)
   std::vector<Node> nodes;

@@ -12,6 +12,7 @@
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
 #include "eval/pure_form.hpp"
+#include "eval/pure_shared.hpp"
 #include "eval/pure_steps.hpp"
 #include "eval/trace.hpp"
 #include "platform/signals.hpp"
@@ -308,7 +309,7 @@ Step set_path(const Node& n, Run& r, Cell& out) {
 }
 
 // The object the running call belongs to (Form::owner), kept after its slots.
-inline NodeId owner_of(const Run& r) { return r.slots[most_slots].w1; }
+inline NodeId owner_of(const Run& r) { return shared::running_copy(r.slots[most_slots]).owner; }
 
 // A field of the object the running call belongs to, in a form its copies share: read as a word
 // of another context is, from the run's owner.
@@ -470,8 +471,9 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
 
 // Whether the call is noted in the run's activations, as it must be when the callee's body holds
 // literal blocks: known from the node's routine, or read from the callee.
-// A callee of a form its copies share (its Kind::member nodes read their object) is called by a
-// routine that passes the object, `owned`; a path call reads that from the callee too.
+// A callee of a form its copies share (its Kind::member nodes read their object, its
+// Kind::copied ones its own values) is called by a routine that passes them, `owned`; a path call
+// passes them for any callee.
 enum Noting { unnoted, noted, owned, as_callee };
 template <Noting Noted>
 [[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out) {
@@ -494,7 +496,7 @@ template <Noting Noted>
   int32_t cells = n.locals + callee.cells;
   if (r.frames_left < frames || r.cells_left < cells || signals::pending()) return Step::given_up;
   Cell* caller = r.slots;
-  if constexpr (Noted == owned || Noted == as_callee) own[most_slots].w1 = callee.owner;
+  if constexpr (Noted == owned || Noted == as_callee) shared::pass(own[most_slots], callee);
   r.slots = own;
   r.frames_left -= frames;
   r.cells_left -= cells;
@@ -546,6 +548,12 @@ Step path_call(const Node& n, Run& r, Cell& out) {
   return called<as_callee>(n, r, out);
 }
 
+// In a form copies share, a literal string (or file, binary...) of the running copy's own body.
+Step copied(const Node& n, Run& r, Cell& out) {
+  out = shared::running_copy(r.slots[most_slots]).copied[n.index];
+  return Step::normal;
+}
+
 // A sibling method, called through a word of the object the running call belongs to: the
 // function that object holds there, checked as a path's is.
 [[gnu::noinline]] bool check_member_call(const Node& n, const Cell* fn) {
@@ -562,7 +570,7 @@ Step member_call(const Node& n, Run& r, Cell& out) {
 
 // The routine of a call node for the callee its check found.
 void calls_noted(const Node& n, const Form& callee) {
-  if (n.kind == Kind::call) n.run = callee.pushes ? call<noted> : callee.owner ? call<owned> : call<unnoted>;
+  if (n.kind == Kind::call) n.run = callee.pushes ? call<noted> : callee.passes ? call<owned> : call<unnoted>;
 }
 
 // A native or action an operator is made from, called by its name.
@@ -740,6 +748,7 @@ Handler handler(const Node& n) {
     case Kind::member: return member;
     case Kind::set_member: return set_member;
     case Kind::member_call: return member_call;
+    case Kind::copied: return copied;
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : n.count == 2 ? sequence2 : sequence;
     case Kind::call: return call<unnoted>;
     case Kind::prefix_op: return leaf(*n.kid[0]) && leaf(*n.kid[1]) ? prefix_leaf : prefix_op;
@@ -866,7 +875,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   r.frames_start = -1;
   Activation a{f->context, own, nullptr};
   if (f->pushes) r.top = &a;
-  own[most_slots].w1 = f->owner;
+  shared::pass(own[most_slots], *f);
   run_guard::collection_due = false;
   if (step(*f->body, r, out) == Step::given_up) {
     undo_appends(r);

@@ -14,6 +14,9 @@ namespace {
 constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
                                 type_bit(Type::get_word);
 constexpr uint64_t code_types = type_bit(Type::block) | type_bit(Type::paren);
+// Literal values that refer to series (strings, files, binaries...): each copy runs its own, so two
+// copies' may differ.
+constexpr uint64_t own_types = literal_types & ~immediate_types & ~code_types;
 
 constexpr int most_depth = 48;
 constexpr int32_t most_cells = 4096;
@@ -39,6 +42,8 @@ bool hashed(const Cell& block, uint64_t& h, int depth, int32_t& cells) {
       h = mix(h, (type << 32) | word::symbol(v));
     } else if (in(immediate_types, v.type())) {
       h = mix(mix(h, type), (static_cast<uint64_t>(v.w1) << 32 | v.w2) ^ (static_cast<uint64_t>(v.w3) << 17));
+    } else if (in(own_types, v.type())) {
+      h = mix(h, type);
     } else if (in(code_types, v.type())) {
       if (!hashed(v, h, depth + 1, cells)) return false;
     } else {
@@ -96,6 +101,8 @@ struct Comparison {
         if (!words(x[i], y[i])) return false;
       } else if (in(immediate_types, x[i].type())) {
         if (!same_payload(x[i], y[i])) return false;
+      } else if (in(own_types, x[i].type())) {
+        // each copy's own value
       } else if (in(code_types, x[i].type())) {
         blocks.push_back(series_node(y[i]));
         if (!blocks_same(x[i], y[i], depth + 1)) return false;
@@ -114,11 +121,43 @@ bool keeps_nothing(const Form& core, const Node& n) {
     case Kind::set_outer: case Kind::reduce: case Kind::unmade:
       return false;
     case Kind::constant:
+      // a literal series is Kind::copied in a form made to be shared; a block makes `pushes`
       if (in(immediate_types, n.cell.type())) return true;
       return in(word_types, n.cell.type()) && word::context(n.cell) != core.context &&
              word::context(n.cell) != core.owner;
     default: return true;
   }
+}
+
+void blocks_in(const Cell& block, std::vector<Cell>& out, int depth) {
+  out.push_back(block);
+  if (depth > most_depth) return;
+  int32_t end = block::length_total(block);
+  const Cell* c = block::cells(block);
+  for (int32_t i = head_of(block); i < end; ++i)
+    if (in(code_types, c[i].type())) blocks_in(c[i], out, depth + 1);
+}
+
+}  // namespace
+
+std::vector<Cell> code_blocks(const Cell& body) {
+  std::vector<Cell> out;
+  blocks_in(body, out, 0);
+  return out;
+}
+
+namespace {
+
+// The copy's own values for the shared nodes' Kind::copied, from the same places in its body;
+// false when a place is not there (the two bodies were found the same code, so it is).
+bool own_values(const Form& core, const Cell& body, std::vector<Cell>& out) {
+  if (core.copied_at.empty()) return true;
+  std::vector<Cell> blocks = code_blocks(body);
+  for (auto [block, position] : core.copied_at) {
+    if (block >= static_cast<int32_t>(blocks.size()) || position >= block::length_total(blocks[block])) return false;
+    out.push_back(block::cells(blocks[block])[position]);
+  }
+  return true;
 }
 
 }  // namespace
@@ -160,6 +199,8 @@ std::unique_ptr<Form> copy_form(const std::shared_ptr<const Form>& core, const C
   f->owner = owner;
   f->core = core;
   f->serial = core->serial;
+  if (!own_values(*core, body, f->copied)) return nullptr;
+  f->passes = owner != 0 || !f->copied.empty();
   return f;
 }
 

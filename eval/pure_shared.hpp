@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct Owners {
 bool same_code(const Cell& first, const Cell& second, NodeId first_function, NodeId second_function, bool fixed,
                Owners& owners, std::vector<NodeId>& blocks);
 
+// The body's blocks and parens, the body first, each before those inside it, in order: the places
+// Form::copied_at names.
+std::vector<Cell> code_blocks(const Cell& body);
+
 // Whether a pure form made with an owner can serve every copy: none of its nodes keeps anything of
 // the body it was made from (a series, a word of the function's own context or of its object).
 bool shareable(const Form& core);
@@ -40,5 +45,17 @@ bool shareable(const Form& core);
 // object and counters. nullptr when the layouts differ.
 std::unique_ptr<Form> copy_form(const std::shared_ptr<const Form>& core, const Cell& function, const Cell& body,
                                 NodeId owner);
+
+// The copy's form a call runs, whose object its Kind::member nodes read and whose values its
+// Kind::copied nodes take, kept in the cell after the call's slots.
+inline void pass(Cell& after, const Form& callee) {
+  const Form* form = &callee;
+  std::memcpy(&after.w2, &form, sizeof form);
+}
+inline const Form& running_copy(const Cell& after) {
+  const Form* form;
+  std::memcpy(&form, &after.w2, sizeof form);
+  return *form;
+}
 
 }  // namespace vyn::interp::pure::shared
