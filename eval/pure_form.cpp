@@ -923,14 +923,14 @@ namespace {
 
 // The kept forms copies of a body may share, by the body's shape: the note of one (a form of its
 // own, or a copy's over shared nodes), or `refused` when the shape's form cannot be shared.
-std::unordered_map<uint64_t, uint32_t> sharers;
+std::unordered_map<uint32_t, uint32_t> sharers;
 constexpr uint32_t refused = 0;
 constexpr size_t most_sharers = 1 << 16;
 
 // A form over the nodes the body's copies share, when the form noted for its shape is one of a
 // copy of it: the shared nodes, made from this body the first time (its object's words read from
 // the object each call belongs to); nullptr when there are none to share.
-std::unique_ptr<Form> shared_form(const Cell& function, const Cell& body, uint64_t shape, std::vector<NodeId>& blocks) {
+std::unique_ptr<Form> shared_form(const Cell& function, const Cell& body, uint32_t shape, std::vector<NodeId>& blocks) {
   auto found = sharers.find(shape);
   if (found == sharers.end() || found->second == refused || function::entry_of(function) != 0) return nullptr;
   Slot* s = slot_of(found->second);
@@ -972,7 +972,7 @@ void offer(const Form& f, uint32_t note) {
 
 [[gnu::noinline]] const Form* made_form(const Cell& function, const Cell& body) {
   const Form* f = noted_form(body, function::context_of(function), true, [&](std::vector<NodeId>& blocks) {
-    uint64_t shape = shared::shape_of(body);
+    uint32_t shape = shared::shape_of(body);
     std::unique_ptr<Form> made = shape ? shared_form(function, body, shape, blocks) : nullptr;
     if (!made) made = compile(function, body, blocks);
     made->shape = shape;

@@ -173,9 +173,6 @@ struct Activation {
 
 // A run's state: the running call's arguments and locals, the room left before the stack limits
 // as the interpreter's steps would use it, the words set so far and the blocks appended to.
-// A call's slots are most_slots cells and one more, whose last two payload words hold the form of
-// the copy the call runs when its nodes are shared (shared::pass): the object its Kind::member
-// nodes read (Form::owner) and the values its Kind::copied ones take (Form::copied).
 struct Run {
   Run(Cell* s, int32_t frames, int32_t cells)
       : slots(s), frames_left(frames), cells_left(cells), frames_start(frames) {}
@@ -193,6 +190,10 @@ struct Run {
   NodeId fresh[most_fresh];  // left unset until made
   int32_t frames_start;      // frames_left with no call of the run open
   const Activation* top = nullptr;
+  // The form of the copy the running call is, when its nodes are shared: the object its
+  // Kind::member nodes read (Form::owner) and the values its Kind::copied ones take
+  // (Form::copied). Set and set back only by the calls of such functions (and path calls).
+  const Form* copy = nullptr;
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 
@@ -299,9 +300,9 @@ struct Form {
                                                        //   blocks, shared::code_blocks, and the
                                                        //   value's in it)
   std::vector<Cell> copied;  // a copy's: its own values for the shared nodes' Kind::copied
-  bool passes = false;       // a copy's whose nodes read its object or its values: its calls
-                             //   pass them (Run)
-  uint64_t shape = 0;  // the body's shape (shared::shape_of), 0 when no copy may share its form
+  // A copy's whose nodes read its object or its values: its calls pass its form (Run::copy).
+  bool passes() const { return owner != 0 || !copied.empty(); }
+  uint32_t shape = 0;  // the body's shape (shared::shape_of), 0 when no copy may share its form
   Cell source{};       // the body, while the form is kept (its blocks unwritten and alive)
   std::vector<Node> nodes;
   std::vector<int32_t> kids;        // children lists: node indexes

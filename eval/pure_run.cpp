@@ -12,7 +12,6 @@
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
 #include "eval/pure_form.hpp"
-#include "eval/pure_shared.hpp"
 #include "eval/pure_steps.hpp"
 #include "eval/trace.hpp"
 #include "platform/signals.hpp"
@@ -291,6 +290,16 @@ Step set_global(const Node& n, Run& r, Cell& out) {
   return logged_write(r, l, ctx, index, out, n.index);
 }
 
+// An object's field set to a run's value, as set_global sets one: it must hold a plain value or
+// nothing yet (old), and get a plain value its owner lets a run set; then the write goes to the
+// run's log (its entry there, l, when it has one).
+Step field_write(Run& r, Write* l, NodeId ctx, int32_t index, const Cell* old, const Cell& value) {
+  if (!old || !in(plain_types, value.type()) || (!in(plain_types, old->type()) && !old->is(Type::unset)))
+    return Step::given_up;
+  if (!settable_field(ctx, *old, value)) return Step::given_up;
+  return logged_write(r, l, ctx, index, value, true);
+}
+
 // A set-path: the value first, then the walk to the field the last word names (as a path's value
 // walks, after the value's expression, which may have set the first word), set as a set-word
 // sets an object's field (`settable_field`), in the run's log. The form holds no set-path to
@@ -299,17 +308,14 @@ Step set_path(const Node& n, Run& r, Cell& out) {
   Step s = step(*n.kid[0], r, out);
   if (s != Step::normal) return s;
   const Cell* v = walked(n, r, path_head(n, r));
-  // a field may hold nothing yet
-  if (!v || !in(plain_types, out.type()) || (!in(plain_types, v->type()) && !v->is(Type::unset)))
-    return Step::given_up;
+  if (!v) return Step::given_up;
   NodeId ctx = n.field_context;
   int32_t index = n.field_index;
-  if (!settable_field(ctx, *v, out)) return Step::given_up;
-  return logged_write(r, logged(ctx, index, r), ctx, index, out, true);
+  return field_write(r, logged(ctx, index, r), ctx, index, v, out);
 }
 
-// The object the running call belongs to (Form::owner), kept after its slots.
-inline NodeId owner_of(const Run& r) { return shared::running_copy(r.slots[most_slots]).owner; }
+// The object the running call belongs to (Form::owner).
+inline NodeId owner_of(const Run& r) { return r.copy->owner; }
 
 // A field of the object the running call belongs to, in a form its copies share: read as a word
 // of another context is, from the run's owner.
@@ -326,10 +332,7 @@ Step set_member(const Node& n, Run& r, Cell& out) {
   if (s != Step::normal) return s;
   NodeId owner = owner_of(r);
   Write* l = logged(owner, n.index, r);
-  const Cell* v = l ? &l->value : context::values(owner) + n.index;
-  if (!in(plain_types, out.type()) || (!in(plain_types, v->type()) && !v->is(Type::unset))) return Step::given_up;
-  if (!settable_field(owner, *v, out)) return Step::given_up;
-  return logged_write(r, l, owner, n.index, out, true);
+  return field_write(r, l, owner, n.index, l ? &l->value : context::values(owner) + n.index, out);
 }
 
 Step set_local(const Node& n, Run& r, Cell& out) {
@@ -472,12 +475,12 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
 // Whether the call is noted in the run's activations, as it must be when the callee's body holds
 // literal blocks: known from the node's routine, or read from the callee.
 // A callee of a form its copies share (its Kind::member nodes read their object, its
-// Kind::copied ones its own values) is called by a routine that passes them, `owned`; a path call
-// passes them for any callee.
+// Kind::copied ones its own values) is called by a routine that passes its form (Run::copy),
+// `owned`; a path call passes it for any callee.
 enum Noting { unnoted, noted, owned, as_callee };
 template <Noting Noted>
 [[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out) {
-  Cell own[most_slots + 1];  // the slots, then the call's owner
+  Cell own[most_slots];
   for (int32_t i = 0; i < n.fixed; ++i) {
     Step s = step_into(*n.kid[i], r, own[i], out);
     if (s != Step::normal) return s;
@@ -496,7 +499,9 @@ template <Noting Noted>
   int32_t cells = n.locals + callee.cells;
   if (r.frames_left < frames || r.cells_left < cells || signals::pending()) return Step::given_up;
   Cell* caller = r.slots;
-  if constexpr (Noted == owned || Noted == as_callee) shared::pass(own[most_slots], callee);
+  constexpr bool passes = Noted == owned || Noted == as_callee;
+  const Form* copy = r.copy;
+  if constexpr (passes) r.copy = &callee;
   r.slots = own;
   r.frames_left -= frames;
   r.cells_left -= cells;
@@ -511,6 +516,7 @@ template <Noting Noted>
   }
   callee.ran |= s != Step::given_up;
   r.slots = caller;
+  if constexpr (passes) r.copy = copy;
   r.frames_left += frames;
   r.cells_left += cells;
   return s == Step::returned ? Step::normal : s;
@@ -531,46 +537,45 @@ Step call(const Node& n, Run& r, Cell& out) {
   return called<Noted>(n, r, out);
 }
 
-// The checks of the function a path reaches take the place of the path's own: the function
-// found holds while the run goes on, as the walk's answer does.
+// The checks of the function a path or an object's word reaches (none when it holds anything else):
+// the function found holds while the run goes on, as the walk's answer does.
+[[gnu::noinline]] bool check_reached(const Node& n, const Cell* fn) {
+  if (!fn || !fn->is(Type::function)) return false;
+  Cell function = *fn;
+  n.checked = 0;
+  return check_function(n, function);
+}
+
+// A path call's checks take the place of the path's own.
 template <bool Local>
 Step path_call(const Node& n, Run& r, Cell& out) {
   const Cell* head = head_of<Local>(n, r);
   if (!head || !checked(n) || !same_cell(*head, n.seen)) {
     const Cell* fn = walked(n, r, head);
-    if (!fn || !fn->is(Type::function)) return Step::given_up;
-    Cell function = *fn;
-    n.checked = 0;
-    if (!check_function(n, function)) return Step::given_up;
+    if (!check_reached(n, fn)) return Step::given_up;
     n.seen = *head;  // what the test above compares: the walk's head, or the function itself
-    n.target = function;
+    n.target = *fn;
   }
   return called<as_callee>(n, r, out);
 }
 
 // In a form copies share, a literal string (or file, binary...) of the running copy's own body.
 Step copied(const Node& n, Run& r, Cell& out) {
-  out = shared::running_copy(r.slots[most_slots]).copied[n.index];
+  out = r.copy->copied[n.index];
   return Step::normal;
 }
 
 // A sibling method, called through a word of the object the running call belongs to: the
 // function that object holds there, checked as a path's is.
-[[gnu::noinline]] bool check_member_call(const Node& n, const Cell* fn) {
-  if (!fn->is(Type::function)) return false;
-  Cell function = *fn;
-  n.checked = 0;
-  return check_function(n, function);
-}
 Step member_call(const Node& n, Run& r, Cell& out) {
   const Cell* fn = field_value(owner_of(r), n.index, r);
-  if ((!checked(n) || !same_cell(*fn, n.seen)) && !check_member_call(n, fn)) return Step::given_up;
+  if ((!checked(n) || !same_cell(*fn, n.seen)) && !check_reached(n, fn)) return Step::given_up;
   return called<as_callee>(n, r, out);
 }
 
 // The routine of a call node for the callee its check found.
 void calls_noted(const Node& n, const Form& callee) {
-  if (n.kind == Kind::call) n.run = callee.pushes ? call<noted> : callee.passes ? call<owned> : call<unnoted>;
+  if (n.kind == Kind::call) n.run = callee.pushes ? call<noted> : callee.passes() ? call<owned> : call<unnoted>;
 }
 
 // A native or action an operator is made from, called by its name.
@@ -858,7 +863,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   if (!road_open()) return Outcome::declined;
   const Form* f = form_of(function, body);
   if (!worth(f)) return Outcome::declined;
-  Cell own[most_slots + 1];  // the slots, then the call's owner
+  Cell own[most_slots];
   for (int32_t i = 0; i < f->slots; ++i) {
     if (!in(plain_types, args[i].type())) return Outcome::declined;
     own[i] = args[i];
@@ -875,7 +880,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   r.frames_start = -1;
   Activation a{f->context, own, nullptr};
   if (f->pushes) r.top = &a;
-  shared::pass(own[most_slots], *f);
+  r.copy = f;
   run_guard::collection_due = false;
   if (step(*f->body, r, out) == Step::given_up) {
     undo_appends(r);

@@ -1,6 +1,8 @@
 // eval/pure_shared.cpp: one form for the copies of one body (eval/pure_shared.hpp).
 #include "eval/pure_shared.hpp"
 
+#include "core/hash.hpp"
+
 #include "values/callables/function.hpp"
 #include "values/objects/context.hpp"
 #include "values/series/block.hpp"
@@ -21,29 +23,23 @@ constexpr uint64_t own_types = literal_types & ~immediate_types & ~code_types;
 constexpr int most_depth = 48;
 constexpr int32_t most_cells = 4096;
 
-uint64_t mix(uint64_t h, uint64_t v) {
-  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  return h;
-}
-
 inline int32_t head_of(const Cell& block) { return series_head(block) < 0 ? 0 : series_head(block); }
 
 // The hash of the block's cells from its head, into h; false at a value no shared form holds.
-bool hashed(const Cell& block, uint64_t& h, int depth, int32_t& cells) {
+// Words and immediate values by the hash a map keys them by; a copy's own values by type alone.
+bool hashed(const Cell& block, uint32_t& h, int depth, int32_t& cells) {
   if (depth > most_depth) return false;
   int32_t end = block::length_total(block);
   const Cell* c = block::cells(block);
-  h = mix(h, (static_cast<uint64_t>(block.type()) << 32) | static_cast<uint32_t>(end - head_of(block)));
+  h = hash::mix_block(hash::mix_block(h, static_cast<uint32_t>(block.type())), static_cast<uint32_t>(end - head_of(block)));
   for (int32_t i = head_of(block); i < end; ++i) {
     if (++cells > most_cells) return false;
     const Cell& v = c[i];
-    uint64_t type = static_cast<uint64_t>(v.type());
-    if (in(word_types, v.type())) {
-      h = mix(h, (type << 32) | word::symbol(v));
-    } else if (in(immediate_types, v.type())) {
-      h = mix(mix(h, type), (static_cast<uint64_t>(v.w1) << 32 | v.w2) ^ (static_cast<uint64_t>(v.w3) << 17));
+    h = hash::mix_block(h, static_cast<uint32_t>(v.type()));
+    if (in(word_types, v.type()) || in(immediate_types, v.type())) {
+      h = hash::mix_block(h, hash::value(v, true));
     } else if (in(own_types, v.type())) {
-      h = mix(h, type);
+      // each copy's own: any value of the type
     } else if (in(code_types, v.type())) {
       if (!hashed(v, h, depth + 1, cells)) return false;
     } else {
@@ -162,10 +158,11 @@ bool own_values(const Form& core, const Cell& body, std::vector<Cell>& out) {
 
 }  // namespace
 
-uint64_t shape_of(const Cell& body) {
-  uint64_t h = 0x5bd1e995u;
+uint32_t shape_of(const Cell& body) {
+  uint32_t h = hash::default_seed;
   int32_t cells = 0;
   if (!body.is(Type::block) || !hashed(body, h, 0, cells)) return 0;
+  h = hash::finish(h);
   return h ? h : 1;
 }
 
@@ -200,7 +197,6 @@ std::unique_ptr<Form> copy_form(const std::shared_ptr<const Form>& core, const C
   f->core = core;
   f->serial = core->serial;
   if (!own_values(*core, body, f->copied)) return nullptr;
-  f->passes = owner != 0 || !f->copied.empty();
   return f;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,7 +17,7 @@ namespace vyn::interp::pure::shared {
 // A hash of the body's code: its words' names, its values and its blocks' lengths, the same for
 // copies of one body; 0 when no form of it could be shared (it holds values that refer to series
 // other than its blocks and parens, or is too large).
-uint64_t shape_of(const Cell& body);
+uint32_t shape_of(const Cell& body);
 
 // The objects two bodies' words differ by: `from` in the first body's for `to` in the second's.
 struct Owners {
@@ -45,17 +44,5 @@ bool shareable(const Form& core);
 // object and counters. nullptr when the layouts differ.
 std::unique_ptr<Form> copy_form(const std::shared_ptr<const Form>& core, const Cell& function, const Cell& body,
                                 NodeId owner);
-
-// The copy's form a call runs, whose object its Kind::member nodes read and whose values its
-// Kind::copied nodes take, kept in the cell after the call's slots.
-inline void pass(Cell& after, const Form& callee) {
-  const Form* form = &callee;
-  std::memcpy(&after.w2, &form, sizeof form);
-}
-inline const Form& running_copy(const Cell& after) {
-  const Form* form;
-  std::memcpy(&form, &after.w2, sizeof form);
-  return *form;
-}
 
 }  // namespace vyn::interp::pure::shared
