@@ -1,5 +1,5 @@
 // eval/branch_natives.hpp: the natives that run one of their literal blocks once their condition
-// is known (if, unless, either), and how each picks the block it runs. The plain call runs them in
+// is known (if, unless, either), and how each picks the block it runs; where switch finds its. The plain call runs them in
 // line; the pure road (eval/pure_form.hpp) compiles them.
 #pragma once
 
@@ -53,3 +53,11 @@ inline bool blocks_taken(const Cell* entries, int32_t count) {
 }
 
 }  // namespace vyn::interp
+
+namespace vyn::natives {
+
+// Where switch finds the block it runs: the place in cases of the first block after the first
+// value of the cases equal to `value` (and of its type), or -1 (a block value never matches).
+int32_t switch_target(const Cell& value, Cell cases);
+
+}  // namespace vyn::natives

@@ -217,24 +217,9 @@ class Compiler {
         return true;
       }
       case Type::set_word: {
-        if (!word::context(c) || foreign(c) || !resolve(c) || position >= end) return false;
-        Node n{Kind::set_local};
-        if (member(c)) {
-          n.kind = Kind::set_member;
-          n.index = word::index(c);
-        } else if (outer(c)) {
-          n.kind = Kind::set_outer;
-          n.cell = c;
-        } else if (own(c)) {
-          if (word::index(c) >= f_.slots) return false;
-          n.index = word::index(c);
-        } else {
-          n.kind = Kind::set_global;
-          n.index = context::kind_of(word::context(c)) == context::Kind::object;
-          n.cell = c;
-        }
+        Node n;
         int32_t value;
-        if (!expression(code, position, end, value)) return false;
+        if (position >= end || !setter(c, n) || !expression(code, position, end, value)) return false;
         n.first = children({value});
         out = add(n);
         return true;
@@ -249,6 +234,27 @@ class Compiler {
       case Type::set_path: return set_path(c, code, position, end, out);
       default: return false;
     }
+  }
+
+  // The node a set-word of w makes, but for its value's expression.
+  bool setter(Cell& w, Node& n) {
+    if (!word::context(w) || foreign(w) || !resolve(w)) return false;
+    n = Node{Kind::set_local};
+    if (member(w)) {
+      n.kind = Kind::set_member;
+      n.index = word::index(w);
+    } else if (outer(w)) {
+      n.kind = Kind::set_outer;
+      n.cell = w;
+    } else if (own(w)) {
+      if (word::index(w) >= f_.slots) return false;
+      n.index = word::index(w);
+    } else {
+      n.kind = Kind::set_global;
+      n.index = context::kind_of(word::context(w)) == context::Kind::object;
+      n.cell = w;
+    }
+    return true;
   }
 
   // A get-word reads what its word holds without calling it: for the plain values a run holds (a
@@ -325,6 +331,7 @@ class Compiler {
       if (index == static_cast<int>(natives::Native::any_) || index == static_cast<int>(natives::Native::all_) ||
           index == static_cast<int>(natives::Native::case_))
         return block_native(w, index, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::switch_)) return switch_(w, *v, code, position, end, out);
       if (index == static_cast<int>(natives::Native::reduce)) {
         if (arity(*v) != 1 || !with_arguments(Kind::reduce, w, 1, code, position, end, out)) return false;
         f_.nodes[out].index = index;
@@ -384,6 +391,35 @@ class Compiler {
     n.cell = w;
     n.index = index;
     if (!(is_case ? cases(b, n.first, n.count) : sequence(b, n.first, n.count))) return false;
+    out = add(n);
+    return true;
+  }
+
+  // switch on a literal block of cases with no operator after it: the value's expression, then
+  // each block of the cases in order (the values between them are compared, never evaluated).
+  bool switch_(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    std::vector<int32_t> list;
+    if (arity(native) != 2 || !arguments(1, code, position, end, list) || position >= end) return false;
+    const Cell& cases = block::cells(code)[position++];
+    if (!cases.is(Type::block) || operator_follows(code, position, end)) return false;
+    if (++depth_ > most_depth) return false;
+    blocks.push_back(series_node(cases));
+    int32_t stop = block::length_total(cases);
+    for (int32_t i = series_head(cases) < 0 ? 0 : series_head(cases); i < stop; ++i) {
+      const Cell& b = block::cells(cases)[i];
+      if (!b.is(Type::block)) continue;
+      Node n{Kind::block};
+      blocks.push_back(series_node(b));
+      if (!sequence(b, n.first, n.count)) return false;
+      list.push_back(add(n));
+    }
+    if (list.size() > UINT16_MAX) return false;
+    --depth_;
+    Node n{Kind::switch_};
+    n.cell = w;
+    n.target = cases;
+    n.first = children(list);
+    n.count = static_cast<uint16_t>(list.size());
     out = add(n);
     return true;
   }
@@ -676,6 +712,17 @@ Cost cost(const Form& f, int32_t node) {
     // the callable's cell, the frame and the block, the block held, the expressions above; case
     // keeps its last branch's value too, and runs a branch in a frame of its own
     case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);
+    // the callable's cell and the frame, the value and the cases, then the block found run in a
+    // frame of its own: every block counted
+    case Kind::switch_: {
+      Cost c = plus(cost(f, f.kids[n.first]), 1, 2);
+      Cost blocks{2, 8};
+      for (int32_t i = 1; i < n.count; ++i) {
+        Cost k = cost(f, f.kids[n.first + i]);
+        blocks = {blocks.frames + k.frames, blocks.cells + k.cells};
+      }
+      return most(c, blocks);
+    }
     // case may leave a condition's cells behind as it goes on to the next: every clause counted
     case Kind::case_: {
       Cost c{2, 6};
@@ -1017,7 +1064,17 @@ const Form* block_form_of(const Cell& block) {
 }
 
 const Form* reduced_form_of(const Cell& block) {
-  if (!block.is(Type::block) || buffer_of(series_node(block))->code_note == impure) return nullptr;
+  if (!block.is(Type::block)) return nullptr;
+  uint32_t note = buffer_of(series_node(block))->code_note;
+  if (note == impure) return nullptr;
+  // the common case first: the final pure form kept for this block at its head
+  if (Slot* s = slot_of(note)) {
+    const Form* f = s->form.get();
+    int32_t head = series_head(block) < 0 ? 0 : series_head(block);
+    if (f->pure && f->reduced && !f->function && f->context == 0 && f->head == head && !f->unmade_list &&
+        !f->wants_frame)
+      return f;
+  }
   const Form* f = noted_form(
       block, 0, false, [&](std::vector<NodeId>& blocks) { return compile_reduced(block, blocks); }, true);
   return f && f->pure ? f : nullptr;

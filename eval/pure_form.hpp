@@ -62,6 +62,8 @@ enum class Kind : uint8_t {
                 //   does nothing but read its arguments; first, count: the argument expressions
   any_all,    // cell: the native's word; index: its index (any or all); kids: its block's expressions
   case_,      // cell: the native's word; kids: its block's conditions, each followed by its block
+  switch_,    // cell: the native's word; target: the literal block of cases; kids[first]: the
+              //   value's expression, then each block of the cases in order
   return_,    // cell: the word of return; kids[first]: the value's expression
   unmade,     // a branch's block that calls a function whose argument list is not made yet (its
               //   first call is to come): the run gives up there
@@ -252,7 +254,8 @@ struct Node {
   union {
     mutable function::CompiledBody body = nullptr;  // a body call's C++ steps
     mutable FrontEnd action_entry;                  // an action's front end, or nullptr
-  };
+    mutable const Cell* (*datatype_word)(const Cell&);  // a converter's call: the word naming
+  };                                                    //   its body's datatype (BodyTraits)
   mutable Fast fast = Fast::none;        // an operator's integer work
   mutable int32_t locals = 0;            // the callee's slots after its arguments
   mutable uint32_t falses = 0;           //   and which of them start false (Layout)

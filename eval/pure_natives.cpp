@@ -416,18 +416,20 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
 
 }  // namespace
 
-bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out) {
+bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out, bool inner) {
   bool guarded = run_guard::on;
   run_guard::on = true;
   bool made = true;
   try {
-    int32_t capacity = block::vs_length(source);
-    block::make_at(&out, capacity < 1 ? 1 : capacity);
+    int32_t capacity = inner ? count : std::max(block::vs_length(source), count);
+    block::make_at(&out, capacity);
+    SeriesBuffer* b = block::buffer(out);
+    Cell* cells = reinterpret_cast<Cell*>(b->head_ptr());
     for (int32_t i = 0; i < count; ++i) {
-      Cell v = values[i];
-      v.set_new_line(false);
-      block::append_copy(out, v);
+      cells[i] = values[i];
+      cells[i].set_new_line(false);
     }
+    b->tail = b->head + static_cast<uint32_t>(count) * sizeof(Cell);
   } catch (const run_guard::Abort&) {
     made = false;
   }
@@ -489,7 +491,7 @@ Step body_call(const Node& n, Run& r, Cell& out) {
     // reduced here first, and the body's steps after its own reduce handed the block made
     if (n.count < 1) return Step::given_up;
     Cell block;
-    Step s = reduced(args[0], r, block);
+    Step s = reduced(args[0], r, block, true);
     if (s != Step::normal) return s;
     args[0] = block;
   }

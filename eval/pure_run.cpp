@@ -13,6 +13,7 @@
 #include "eval/interp_steps.hpp"
 #include "eval/pure_form.hpp"
 #include "eval/pure_steps.hpp"
+#include "eval/quick_readers.hpp"
 #include "eval/trace.hpp"
 #include "platform/signals.hpp"
 #include "values/callables/arg_list.hpp"
@@ -64,7 +65,7 @@ bool check_refinements(const Node& n, const Cell& fn, const Form& callee) {
   return taken == n.count;
 }
 
-void calls_noted(const Node& n, const Form& callee);
+void calls_noted(const Node& n, const Form& callee, const Cell& fn);
 
 // The callee's layout, kept in its form, taken by the node.
 [[gnu::noinline]] bool took_layout(const Node& n, const Cell& fn, const Form* callee) {
@@ -73,7 +74,7 @@ void calls_noted(const Node& n, const Form& callee);
   if (n.refinements && !check_refinements(n, fn, *callee)) return false;
   n.callee = callee;
   n.serial = callee->serial;
-  calls_noted(n, *callee);
+  calls_noted(n, *callee, fn);
   n.locals = callee->slots - callee->arguments;
   return saw(n, fn);
 }
@@ -143,6 +144,17 @@ bool check_block_native(const Node& n) {
   uint32_t summary;
   const Cell* e = entries(*v, 1, &summary);
   return e && typeset::has(e[0], Type::block) && saw(n, *v);
+}
+
+bool check_switch(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !v->is(Type::native) || native::index(*v) != static_cast<int>(natives::Native::switch_)) return false;
+  if (seen_again(n, *v)) return true;
+  uint32_t summary;
+  const Cell* e = entries(*v, 2, &summary);
+  if (!e || !e[0].is(Type::typeset) || args::kind_of(e[0]) != args::evaluated || !blocks_taken(e, 1)) return false;
+  n.types[0] = types_taken(e[0]);
+  return saw(n, *v);
 }
 
 // The steps.
@@ -478,14 +490,34 @@ Step infix_local_constant(const Node& n, Run& r, Cell& out) {
 // Kind::copied ones its own values) is called by a routine that passes its form (Run::copy),
 // `owned`; a path call passes it for any callee.
 enum Noting { unnoted, noted, owned, as_callee };
-template <Noting Noted>
-[[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out) {
+
+// The frames and cells a call's callee pushes: its locals and its body's, as the interpreter
+// would push them (the callable's cell, the call's frame and the arguments are the caller's).
+struct Room {
+  int32_t frames;
+  int32_t cells;
+};
+[[gnu::always_inline]] inline Room room_of(const Node& n, const Form& callee) {
+  return {callee.frames, n.locals + callee.cells};
+}
+// Whether the run has that room, and no termination request waits.
+[[gnu::always_inline]] inline bool has_room(const Run& r, Room room) {
+  return !(r.frames_left < room.frames || r.cells_left < room.cells || signals::pending());
+}
+
+// The call: its arguments made and checked, or with `given` its one argument made already.
+template <Noting Noted, bool Given = false>
+[[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out, const Cell* given = nullptr) {
   Cell own[most_slots];
-  for (int32_t i = 0; i < n.fixed; ++i) {
-    Step s = step_into(*n.kid[i], r, own[i], out);
-    if (s != Step::normal) return s;
-    // an unset argument would make its word's every read an error
-    if (!takes(n.types[i], own[i]) || own[i].is(Type::unset)) return Step::given_up;
+  if constexpr (Given) {
+    own[0] = *given;
+  } else {
+    for (int32_t i = 0; i < n.fixed; ++i) {
+      Step s = step_into(*n.kid[i], r, own[i], out);
+      if (s != Step::normal) return s;
+      // an unset argument would make its word's every read an error
+      if (!takes(n.types[i], own[i]) || own[i].is(Type::unset)) return Step::given_up;
+    }
   }
   const Form& callee = *n.callee;
   for (int32_t i = 0; i < n.locals; ++i) own[n.fixed + i] = callee.starts[i];
@@ -493,11 +525,10 @@ template <Noting Noted>
     Step s = refinements_used(n, r, own, out);
     if (s != Step::normal) return s;
   }
-  // the callee's locals and its body's frames and cells, as the interpreter would push them (the
-  // callable's cell, the call's frame and the arguments are the caller's)
-  int32_t frames = callee.frames;
-  int32_t cells = n.locals + callee.cells;
-  if (r.frames_left < frames || r.cells_left < cells || signals::pending()) return Step::given_up;
+  Room room = room_of(n, callee);
+  if (!has_room(r, room)) return Step::given_up;
+  int32_t frames = room.frames;
+  int32_t cells = room.cells;
   Cell* caller = r.slots;
   constexpr bool passes = Noted == owned || Noted == as_callee;
   const Form* copy = r.copy;
@@ -537,6 +568,40 @@ Step call(const Node& n, Run& r, Cell& out) {
   return called<Noted>(n, r, out);
 }
 
+// The value of the word naming a converter's datatype in its body, through the run's writes; nullptr
+// when the body reads otherwise now, or the word is a function's (whose values a run may hold).
+const Cell* datatype_named(const Node& n, const Run& r) {
+  const Cell* w = n.datatype_word(n.seen);
+  if (!w) return nullptr;
+  NodeId ctx = word::context(*w);
+  if (!ctx || context::kind_of(ctx) == context::Kind::function) return nullptr;
+  return word_value(*w, r);
+}
+
+// A converter's call (a C++ body reading [to X! argument], whose language body the road would
+// run): after the checks of its argument and room the call makes, the answer worked in place for
+// the datatype its body names, when the quick reader of `to` gives one; else the call.
+[[gnu::noinline]] Step converted_by_call(const Node& n, Run& r, const Cell& argument, Cell& out) {
+  return called<unnoted, true>(n, r, out, &argument);
+}
+Step converter_call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n)) [[unlikely]] return call_checked(n, r, out);
+  Cell answer[2];
+  Step s = step_into(*n.kid[0], r, answer[1], out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], answer[1]) || answer[1].is(Type::unset)) return Step::given_up;
+  const Form& callee = *n.callee;
+  if (!has_room(r, room_of(n, callee))) return Step::given_up;
+  if (const Cell* type = datatype_named(n, r); type && type->is(Type::datatype)) {
+    answer[0] = *type;
+    if (quick::to(answer, out)) {
+      callee.ran = true;
+      return Step::normal;
+    }
+  }
+  return converted_by_call(n, r, answer[1], out);
+}
+
 // The checks of the function a path or an object's word reaches (none when it holds anything else):
 // the function found holds while the run goes on, as the walk's answer does.
 [[gnu::noinline]] bool check_reached(const Node& n, const Cell* fn) {
@@ -574,8 +639,14 @@ Step member_call(const Node& n, Run& r, Cell& out) {
 }
 
 // The routine of a call node for the callee its check found.
-void calls_noted(const Node& n, const Form& callee) {
-  if (n.kind == Kind::call) n.run = callee.pushes ? call<noted> : callee.passes() ? call<owned> : call<unnoted>;
+void calls_noted(const Node& n, const Form& callee, const Cell& fn) {
+  if (n.kind != Kind::call) return;
+  n.run = callee.pushes ? call<noted> : callee.passes() ? call<owned> : call<unnoted>;
+  function::BodyTraits traits = function::traits_of(function::entry_of(fn));
+  if (traits.reads == Action::to && traits.datatype_word && n.fixed == 1 && !callee.pushes && !callee.passes()) {
+    n.datatype_word = traits.datatype_word;
+    n.run = converter_call;
+  }
 }
 
 // A native or action an operator is made from, called by its name.
@@ -656,6 +727,42 @@ Step case_(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// Where switch finds its block (natives::switch_target), under the guard: a comparison that
+// raised gives the run up (-2).
+[[gnu::noinline]] int32_t switch_found(const Cell& value, const Cell& cases) {
+  bool was_on = run_guard::on;
+  run_guard::on = true;
+  int32_t at;
+  try {
+    at = natives::switch_target(value, cases);
+  } catch (const run_guard::Abort&) {
+    at = -2;
+  }
+  run_guard::on = was_on;
+  return at;
+}
+
+// switch: the value, then the block found among the cases, run as the native runs it; none when
+// no case matches.
+Step switch_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_switch(n)) return Step::given_up;
+  Cell value;
+  Step s = step_into(*n.kid[0], r, value, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], value) || value.is(Type::unset)) return Step::given_up;
+  int32_t at = switch_found(value, n.target);
+  if (at == -2) return Step::given_up;
+  if (at < 0) {
+    out = make_none();
+    return Step::normal;
+  }
+  // the block's place among the blocks of the cases: its node
+  const Cell* c = block::cells(n.target);
+  int32_t k = 1;
+  for (int32_t i = series_head(n.target); i < at; ++i) k += c[i].is(Type::block) ? 1 : 0;
+  return step(*n.kid[k], r, out);
+}
+
 Step return_(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_return(n)) return Step::given_up;
   Step s = step(*n.kid[0], r, out);
@@ -718,7 +825,7 @@ Step reduce_(const Node& n, Run& r, Cell& out) {
 
 }  // namespace
 
-Step reduced(const Cell& block, Run& r, Cell& out) {
+Step reduced(const Cell& block, Run& r, Cell& out, bool inner) {
   if (!block.is(Type::block)) return Step::given_up;
   Step s = Step::normal;
   const Form* f = reduced_form_of(block);
@@ -736,7 +843,7 @@ Step reduced(const Cell& block, Run& r, Cell& out) {
   r.frames_left += frames;
   r.cells_left += cells;
   if (s != Step::normal) return Step::given_up;
-  return made_block(r, block, values, whole.count, out) ? Step::normal : Step::given_up;
+  return made_block(r, block, values, whole.count, out, inner) ? Step::normal : Step::given_up;
 }
 
 namespace {
@@ -780,6 +887,7 @@ Handler handler(const Node& n) {
     case Kind::native_path: return native_path;
     case Kind::infix_native: return infix_native;
     case Kind::case_: return case_;
+    case Kind::switch_: return switch_;
     case Kind::outer: return outer;
     case Kind::set_outer: return set_outer;
     case Kind::reduce: return reduce_;
@@ -809,7 +917,7 @@ void link(Form& f) {
       case Kind::member_call:
         return n.count;
       case Kind::prefix_op: case Kind::infix_native: return 2;
-      case Kind::branch: case Kind::return_: return 1;
+      case Kind::branch: case Kind::return_: case Kind::switch_: return 1;
       default: return 0;
     }
   };

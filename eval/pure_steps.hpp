@@ -63,12 +63,14 @@ Step native_path(const Node& n, Run& r, Cell& out);
 Step infix_native(const Node& n, Run& r, Cell& out);
 // Sets the blocks a run appended to back to their lengths before it (a run given up).
 void undo_appends(Run& r);
-// reduce of the value on the road: a new block of its expressions' values.
-Step reduced(const Cell& block, Run& r, Cell& out);
+// reduce of the value on the road: a new block of its expressions' values. With `inner`, a block
+// only a C++ body reads (rejoin's), made with no room to spare.
+Step reduced(const Cell& block, Run& r, Cell& out, bool inner = false);
 // A function with a C++ body called as a native is.
 Step body_call(const Node& n, Run& r, Cell& out);
-// A new block holding the values, as reduce makes it from the source block; false when a
-// collection came due while it was made (the run is given up).
-bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out);
+// A new block holding the values, as reduce makes it from the source block (room for the source's
+// length, or for the values alone when `inner`); false when a collection came due while it was
+// made (the run is given up).
+bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out, bool inner);
 
 }  // namespace vyn::interp::pure

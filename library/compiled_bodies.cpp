@@ -199,13 +199,20 @@ Flow first_value_body(Cell*, NodeId) { return Flow::normal; }
 
 uint32_t to_symbol = 0, make_symbol = 0;  // set when the bodies are bound
 
-// The datatype cell a body reading [action X! argument] names now, or nullptr.
-const Cell* datatype_named(const Cell& body, uint32_t action) {
+// The word naming the datatype in a body reading [action X! argument], or nullptr.
+const Cell* datatype_word_in(const Cell& body, uint32_t action) {
   if (!body.is(Type::block) || block::length_total(body) != 3 || series_head(body) > 0) return nullptr;
   const Cell* c = block::cells(body);
   if (!c[0].is(Type::word) || word::symbol(c[0]) != action || !c[1].is(Type::word)) return nullptr;
   if (!c[2].is(Type::get_word) && !c[2].is(Type::word)) return nullptr;
-  const Cell* type = word::value_cell(c[1]);
+  return &c[1];
+}
+
+// The datatype cell a body reading [action X! argument] names now, or nullptr.
+const Cell* datatype_named(const Cell& body, uint32_t action) {
+  const Cell* w = datatype_word_in(body, action);
+  if (!w) return nullptr;
+  const Cell* type = word::value_cell(*w);
   return type->is(Type::datatype) ? type : nullptr;
 }
 
@@ -334,9 +341,18 @@ struct Compiled {
   function::BodyTraits traits = {};
 };
 
+// The word naming the datatype in the function's body, which its C++ body reads at a call.
+template <Action A>
+const Cell* datatype_word(const Cell& fn) {
+  return datatype_word_in(function::companion(fn)[function::Companion::body], A == Action::to ? to_symbol : make_symbol);
+}
+
 template <Action A>
 constexpr Compiled reading(const char* word) {
-  return {word, datatype_body<A>, A};
+  function::BodyTraits traits;
+  traits.reads = A;
+  traits.datatype_word = datatype_word<A>;
+  return {word, datatype_body<A>, A, traits};
 }
 
 // The bodies are registered once per process in the order they first appear here, and the boot

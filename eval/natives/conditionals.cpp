@@ -1,5 +1,6 @@
 // eval/natives/conditionals.cpp: if, unless, either, any, all, case and switch.
 #include "core/error.hpp"
+#include "eval/branch_natives.hpp"
 #include "eval/dispatch.hpp"
 #include "values/frames.hpp"
 #include "eval/interp.hpp"
@@ -49,27 +50,22 @@ Flow any_all(const Call& c) {
   return interp::eval_next(code, position, end, false);
 }
 
-// The first block after the first value of the cases that equals value, or nullptr.
-bool select_case(const Cell& value, Cell cases, Cell* found) {
-  if (value.is(Type::block)) return false;
+}  // namespace
+
+int32_t switch_target(const Cell& value, Cell cases) {
+  if (value.is(Type::block)) return -1;
   int32_t n = block::length_total(cases);
   for (int32_t i = series_head(cases); i < n; ++i) {
     Cell item = block::cells(cases)[i];
     if (item.type() != value.type()) continue;
     Cell v = value;
     if (!actions::compare(&item, &v, cmp::equal)) continue;
-    for (int32_t j = i + 1; j < n; ++j) {
-      if (block::cells(cases)[j].is(Type::block)) {
-        *found = block::cells(cases)[j];
-        return true;
-      }
-    }
-    return false;
+    for (int32_t j = i + 1; j < n; ++j)
+      if (block::cells(cases)[j].is(Type::block)) return j;
+    return -1;
   }
-  return false;
+  return -1;
 }
-
-}  // namespace
 
 Flow if_(const Call& c) {
   if (logic::falsy(c.args[0])) {
@@ -124,9 +120,8 @@ Flow case_(const Call& c) {
 
 Flow switch_(const Call& c) {
   using Ref = Refs<Native::switch_>;
-  Cell found;
   Cell chosen;
-  if (select_case(c.args[0], c.args[1], &found)) chosen = found;
+  if (int32_t at = switch_target(c.args[0], c.args[1]); at >= 0) chosen = block::cells(c.args[1])[at];
   else if (c.has(Ref::default_)) chosen = *c.ref(Ref::default_);
   else {
     c.args[0] = make_none();

@@ -422,11 +422,16 @@ class Generator {
     return c_.one_of({"add", "subtract", "multiply", "remainder", "equal?", "not-equal?", "strict-equal?", "lesser?",
                       "greater?", "lesser-or-equal?", "greater-or-equal?"});
   }
-  // The natives called by name on nested arguments, text compared, integers overflowing into
-  // floats; and in some bodies, paths into the object, `case`, `any` and `all`.
+  // The natives called by name on nested arguments, converters, text compared, integers
+  // overflowing into floats; and in some bodies, paths into the object, `case`, `switch`, `any`
+  // and `all`.
   std::string wide_expr(int d) {
     switch (c_.below(paths_ ? 11 : 6)) {
-      case 0: case 1: return cat({prefix(), " ", expr(d - 1), " ", expr(d - 1)});
+      case 0: return cat({prefix(), " ", expr(d - 1), " ", expr(d - 1)});
+      case 1:
+        if (c_.percent(50)) return cat({prefix(), " ", expr(d - 1), " ", expr(d - 1)});
+        // the converters, whose calls the road may answer in place
+        return cat({c_.one_of({"to-float ", "to-integer ", "to-string ", "to-char "}), expr(d - 1)});
       case 2: {
         std::string left = c_.one_of({"\"abc\"", "\"s\"", "#\"a\"", "g1"});
         std::string comparison = c_.one_of({"=", "<", "<>", ">=", "=="});
@@ -438,6 +443,12 @@ class Generator {
       case 4: return cat({wide_leaf(), " ", op(), " ", single(d - 1)});
       case 5: return cat({expr(d - 1), " ", op(), " ", wide_leaf()});
       case 6: {
+        if (c_.percent(40)) {
+          // switch on a value worked out, with cases of several types and a case falling through
+          std::string s = cat({"switch ", expr(d - 1), " [", c_.one_of({"0 ", "1 ", "\"abc\" ", "#\"a\" "}), "[",
+                               body(d - 1), "] ", c_.one_of({"2 ", "-1 ", "1.0 ", "none "})});
+          return s + cat({c_.one_of({"3 ", ""}), "[", body(d - 1), "]]"});
+        }
         std::string s = cat({"case [", expr(d - 1), " [", body(d - 1), "]"});
         if (c_.percent(50)) s += cat({" ", expr(d - 1), " [", body(d - 1), "]"});
         return s + (c_.percent(50) ? cat({" true [", body(d - 1), "]]"}) : "]");

@@ -19,6 +19,7 @@
 #include "core/cell.hpp"
 #include "core/series.hpp"
 #include "core/flow.hpp"
+#include "values/action_sigs.hpp"
 #include "values/callables/callable.hpp"
 #include "values/callables/effects.hpp"
 
@@ -77,6 +78,10 @@ struct BodyTraits {
   // for a body that reduces its first argument first, its steps after that, handed the block
   // reduce made in the argument's place
   Flow (*after_reduce)(Cell* args, NodeId owner) = nullptr;
+  // for a body reading [action X! argument] (the converters, charset): the action, and the word
+  // naming the datatype in the function's body (nullptr once the body reads otherwise)
+  Action reads = Action::none;
+  const Cell* (*datatype_word)(const Cell& function) = nullptr;
 };
 // Registers a body and answers its entry index, from 1.
 int32_t register_body(CompiledBody body, BodyTraits traits = {});
