@@ -48,11 +48,17 @@ class Loop {
   enum class Shape : uint8_t { while_, until, count };
   // condition: while's condition block, else unused.
   Loop(Shape shape, const Cell& condition, const Cell& body);
+  ~Loop() { innermost = below_; }
+  Loop(const Loop&) = delete;
+  Loop& operator=(const Loop&) = delete;
   // Whether the loop stays on the interpreter from now on.
   bool off() const { return given_up_ > 2; }
   Pass pass();
   // After a pass the native ran itself: it may have changed anything.
   void interpreter_pass() { fresh_ = true; }
+  // A form taken over by one made for a body holding the loops (eval/pure_form.cpp): each loop
+  // under way that runs it asks for its forms again before its next pass.
+  static void form_taken(const struct Form* f);
 
  private:
   bool forms();
@@ -65,6 +71,8 @@ class Loop {
   int32_t frames_left_ = 0;  // the room a pass has, found when a run begins
   int32_t cells_left_ = 0;
   bool fresh_ = true;
+  Loop* below_;  // the loops under way, innermost first
+  static inline Loop* innermost = nullptr;
 };
 
 // While the interpreter runs a call whose run was thrown away, the road takes none of its

@@ -42,12 +42,18 @@ Slot* slot_of(uint32_t note) {
   return s.form && s.generation == note >> slot_bits ? &s : nullptr;
 }
 
+// A slot whose form went: its notes name nothing from now on.
+void next_generation(Slot* s) {
+  if (++s->generation <= generation_mask) free_slots.push_back(static_cast<uint32_t>(s - slots.data()));
+}
+
 // The drop hook: a block the form was made from is written, or died.
 void drop(uint32_t note) {
   Slot* s = slot_of(note);
   if (!s) return;
+  for (const auto& pass : s->form->loop_forms) Loop::form_taken(pass.second.get());
   s->form.reset();
-  if (++s->generation <= generation_mask) free_slots.push_back(static_cast<uint32_t>(s - slots.data()));
+  next_generation(s);
 }
 
 uint32_t keep(std::unique_ptr<Form> form) {
@@ -332,6 +338,10 @@ class Compiler {
           index == static_cast<int>(natives::Native::case_))
         return block_native(w, index, code, position, end, out);
       if (index == static_cast<int>(natives::Native::switch_)) return switch_(w, *v, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::loop_) || index == static_cast<int>(natives::Native::repeat_) ||
+          index == static_cast<int>(natives::Native::foreach_))
+        return loop(w, *v, index, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::while_)) return while_loop(w, *v, code, position, end, out);
       if (index == static_cast<int>(natives::Native::reduce)) {
         if (arity(*v) != 1 || !with_arguments(Kind::reduce, w, 1, code, position, end, out)) return false;
         f_.nodes[out].index = index;
@@ -395,6 +405,65 @@ class Compiler {
     return true;
   }
 
+  // A literal block's expressions as a node, appended to list; its note taken by the form.
+  bool literal_block(const Cell& b, std::vector<int32_t>& list) {
+    Node n{Kind::block};
+    blocks.push_back(series_node(b));
+    if (!sequence(b, n.first, n.count)) return false;
+    list.push_back(add(n));
+    return true;
+  }
+  // A node of the kind for the native's word over the children in list.
+  int32_t native_node(Kind kind, const Cell& w, const std::vector<int32_t>& list) {
+    Node n{kind};
+    n.cell = w;
+    n.first = children(list);
+    n.count = static_cast<uint16_t>(list.size());
+    return add(n);
+  }
+
+  // loop, repeat and foreach (one word) on a literal body block with no operator after it: the
+  // count's (or series') expression, the body, and for repeat and foreach the word set before each
+  // pass, made as a set-word of it set to the pass's value (Kind::pass_value).
+  bool loop(const Cell& w, const Cell& native, int index, const Cell& code, int32_t& position, int32_t end,
+            int32_t& out) {
+    bool counted = index == static_cast<int>(natives::Native::loop_);
+    if (!leading_entries(native, counted ? 2 : 3) || position >= end) return false;
+    Node set;
+    if (!counted) {
+      Cell& word = block::cells_for_cache(code)[position++];
+      if (!word.is(Type::word) || !setter(word, set)) return false;
+    }
+    std::vector<int32_t> list;
+    if (!arguments(1, code, position, end, list) || position >= end) return false;
+    const Cell& body = block::cells(code)[position++];
+    if (!body.is(Type::block) || operator_follows(code, position, end)) return false;
+    if (!literal_block(body, list)) return false;
+    if (!counted) {
+      set.first = children({add(Node{Kind::pass_value})});
+      list.push_back(add(set));
+    }
+    f_.holds_loops = true;
+    out = native_node(index == static_cast<int>(natives::Native::foreach_) ? Kind::foreach_ : Kind::repeat_, w, list);
+    f_.nodes[out].index = index;
+    return true;
+  }
+
+  // while on two literal blocks with no operator after them: its condition, then its body.
+  bool while_loop(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (arity(native) != 2) return false;
+    std::vector<int32_t> list;
+    for (int32_t k = 0; k < 2; ++k) {
+      if (position >= end) return false;
+      const Cell& b = block::cells(code)[position++];
+      if (!b.is(Type::block) || !literal_block(b, list)) return false;
+    }
+    if (operator_follows(code, position, end)) return false;
+    f_.holds_loops = true;
+    out = native_node(Kind::while_, w, list);
+    return true;
+  }
+
   // switch on a literal block of cases with no operator after it: the value's expression, then
   // each block of the cases in order (the values between them are compared, never evaluated).
   bool switch_(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
@@ -407,20 +476,12 @@ class Compiler {
     int32_t stop = block::length_total(cases);
     for (int32_t i = series_head(cases) < 0 ? 0 : series_head(cases); i < stop; ++i) {
       const Cell& b = block::cells(cases)[i];
-      if (!b.is(Type::block)) continue;
-      Node n{Kind::block};
-      blocks.push_back(series_node(b));
-      if (!sequence(b, n.first, n.count)) return false;
-      list.push_back(add(n));
+      if (b.is(Type::block) && !literal_block(b, list)) return false;
     }
     if (list.size() > UINT16_MAX) return false;
     --depth_;
-    Node n{Kind::switch_};
-    n.cell = w;
-    n.target = cases;
-    n.first = children(list);
-    n.count = static_cast<uint16_t>(list.size());
-    out = add(n);
+    out = native_node(Kind::switch_, w, list);
+    f_.nodes[out].target = cases;
     return true;
   }
 
@@ -712,6 +773,17 @@ Cost cost(const Form& f, int32_t node) {
     // the callable's cell, the frame and the block, the block held, the expressions above; case
     // keeps its last branch's value too, and runs a branch in a frame of its own
     case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);
+    // the callable's cell and the frame, its arguments, then the loop's frame and result slot (and
+    // foreach's position), the body's steps and the word's set above them
+    case Kind::repeat_: case Kind::foreach_: {
+      Cost c = plus(cost(f, f.kids[n.first]), 1, 4);
+      for (int32_t i = 1; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 2, 8));
+      return c;
+    }
+    case Kind::pass_value: return {0, 1};
+    // the callable's cell and the frame, the blocks, then the loop's frame and result slot, and the
+    // condition's or the body's steps above them
+    case Kind::while_: return plus(most(cost(f, f.kids[n.first]), cost(f, f.kids[n.first + 1])), 2, 8);
     // the callable's cell and the frame, the value and the cases, then the block found run in a
     // frame of its own: every block counted
     case Kind::switch_: {
@@ -846,6 +918,30 @@ bool free_to_note(NodeId node) {
   uint32_t note = buffer_of(node)->code_note;
   return note == 0 || !slot_of(note);
 }
+// Or a note a form being made may take over: one of a loop pass's form (a loop in a body now made
+// into the form holding it).
+bool takeable(NodeId node) {
+  if (free_to_note(node)) return true;
+  const Form* f = slot_of(buffer_of(node)->code_note)->form.get();
+  return !f->function && !f->reduced;
+}
+
+// The forms taken over while a run was under way (the run may be in one): kept until a form is
+// made with none under way.
+std::vector<std::unique_ptr<Form>> taken;
+
+// A loop pass's form taken over: its notes name nothing from now on, and the loop that asked for
+// it asks again before its next pass (Loop::form_taken); kept while a run is under way.
+void take_over(NodeId node) {
+  uint32_t note = buffer_of(node)->code_note;
+  buffer_of(node)->code_note = 0;
+  Slot* s = slot_of(note);
+  if (!s) return;
+  Loop::form_taken(s->form.get());
+  if (running) taken.push_back(std::move(s->form));
+  else s->form.reset();
+  next_generation(s);
+}
 
 }  // namespace
 
@@ -940,6 +1036,7 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
       return nullptr;
     }
   }
+  if (!running) taken.clear();
   std::vector<NodeId> blocks;
   std::unique_ptr<Form> form = make(blocks);
   form->retries = static_cast<uint8_t>(retries);
@@ -951,8 +1048,10 @@ const Form* noted_form(const Cell& block, NodeId context, bool function, Make ma
     return nullptr;
   }
   for (NodeId b : blocks)
-    if (b != node && !free_to_note(b)) form->pure = false;
+    if (b != node && !takeable(b)) form->pure = false;
   if (!form->pure) blocks.clear();
+  for (NodeId b : blocks)
+    if (b != node && !free_to_note(b)) take_over(b);
   uint32_t note = keep(std::move(form));
   if (!note) return nullptr;
   buffer_of(node)->code_note = note;
@@ -1058,8 +1157,27 @@ void forget(const Cell& function) {
   drop(old);
 }
 
+namespace {
+
+// The form of a loop's block in a body whose form holds the loop, for the native's passes when the
+// interpreter runs the body: kept by the body's form, which notes the block and goes with it.
+const Form* pass_form_in(const Form& holder, const Cell& block) {
+  NodeId node = series_node(block);
+  int32_t head = series_head(block) < 0 ? 0 : series_head(block);
+  for (const auto& [at, f] : holder.loop_forms)
+    if (at == node && f->head == head) return f.get();
+  std::vector<NodeId> blocks;  // noted by the holder already
+  holder.loop_forms.emplace_back(node, compile_block(block, blocks));
+  return holder.loop_forms.back().second.get();
+}
+
+}  // namespace
+
 const Form* block_form_of(const Cell& block) {
-  if (!block.is(Type::block) || buffer_of(series_node(block))->code_note == impure) return nullptr;
+  if (!block.is(Type::block)) return nullptr;
+  uint32_t note = buffer_of(series_node(block))->code_note;
+  if (note == impure) return nullptr;
+  if (Slot* s = slot_of(note); s && s->form->holds_loops) return pass_form_in(*s->form, block);
   return noted_form(block, 0, false, [&](std::vector<NodeId>& blocks) { return compile_block(block, blocks); });
 }
 

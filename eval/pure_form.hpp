@@ -64,6 +64,12 @@ enum class Kind : uint8_t {
   case_,      // cell: the native's word; kids: its block's conditions, each followed by its block
   switch_,    // cell: the native's word; target: the literal block of cases; kids[first]: the
               //   value's expression, then each block of the cases in order
+  repeat_,    // cell: the native's word (loop or repeat); index: its index; kids[first]: the
+              //   count's expression, then the body, then for repeat its word's setter
+  foreach_,   // cell: the word of foreach; kids[first]: the series' expression, the body, then
+              //   the setter of its one word
+  pass_value, // a loop's word's setter's value: the pass's (Run::pass)
+  while_,     // cell: the word of while; kids[first]: its condition block, then its body
   return_,    // cell: the word of return; kids[first]: the value's expression
   unmade,     // a branch's block that calls a function whose argument list is not made yet (its
               //   first call is to come): the run gives up there
@@ -114,6 +120,14 @@ inline const Cell* evaluated_entries(const Cell& callable, uint32_t* summary) {
   return (*summary & need) == need ? block::cells(list) : nullptr;
 }
 inline int32_t argument_count(uint32_t summary) { return static_cast<int32_t>(summary & args::summary_count); }
+// The entries of a callable's cached argument list when it has `count` leading arguments, of
+// whatever kinds (each entry says its own); nullptr when the list is not made yet.
+inline const Cell* leading_entries(const Cell& callable, int32_t count) {
+  const Cell& list = callable::extra_cells(callable)[callable::arg_list_cell];
+  if (!list.is(Type::block)) return nullptr;
+  uint32_t summary = series_extra(list);
+  return (summary & args::summary_known) && argument_count(summary) == count ? block::cells(list) : nullptr;
+}
 
 // The most arguments and locals of a function the road takes, and arguments of a call.
 inline constexpr int32_t most_slots = 16;
@@ -196,6 +210,7 @@ struct Run {
   // Kind::member nodes read (Form::owner) and the values its Kind::copied ones take
   // (Form::copied). Set and set back only by the calls of such functions (and path calls).
   const Form* copy = nullptr;
+  Cell pass;  // the value a loop on the road sets its word to for the pass to come (unset till then)
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 
@@ -271,6 +286,10 @@ struct Form {
   bool reduced = false;      // a block reduce runs, whose words of functions' contexts are read
                              //   from the run's activations (Kind::outer)
   bool pushes = false;       // a body holding literal blocks: its calls note their activation
+  bool holds_loops = false;  // a body holding loops, whose blocks no loop pass's form may note:
+                             //   the forms their natives' passes run when the interpreter runs
+                             //   the body are kept here (`loop_forms`, each with its block's node)
+  mutable std::vector<std::pair<NodeId, std::unique_ptr<Form>>> loop_forms;
   bool unmade_list = false;  // impure only because a callee's argument list was not made yet, or
                              //   pure but for such a branch (Kind::unmade)
   bool wants_frame = false;  // impure only because a path starts at a local whose value was not
@@ -290,6 +309,7 @@ struct Form {
   int32_t body_index = 0;    // the body's block node
   mutable uint32_t runs = 0;    // runs finished and runs thrown away, which keep a form that keeps
   mutable uint32_t aborts = 0;  //   failing off the road
+  mutable uint32_t collected = 0;  // runs given up for a collection that came due
   mutable bool ran = false;     // a call of it from another run finished
   const Node* body = nullptr;   // the body as one step
   // A form the copies of one body share (made from one spec, each bound to its own object) keeps

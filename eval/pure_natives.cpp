@@ -274,12 +274,17 @@ template <bool Refined>
                                                  const int32_t* refs) {
   NodeId node = series_node(args[0]);
   SeriesBuffer* b = buffer_of(node);
-  if (r.appends == most_appends || b->code_note != 0 || (b->flags & SeriesBuffer::owned) || signals::pending())
-    return Step::given_up;
+  if (b->code_note != 0 || (b->flags & SeriesBuffer::owned) || signals::pending()) return Step::given_up;
   if (r.writes > 0)
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
-  r.appended[r.appends++] = Appended{node, b->tail};
+  // its length before the run's first append to it is the one to set back
+  bool noted = false;
+  for (int32_t i = 0; i < r.appends; ++i) noted |= r.appended[i].node == node;
+  if (!noted) {
+    if (r.appends == most_appends) return Step::given_up;
+    r.appended[r.appends++] = Appended{node, b->tail};
+  }
   return called_entry<Refined>(n, args, out, refs);
 }
 

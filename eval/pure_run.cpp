@@ -11,6 +11,7 @@
 #include "core/stack.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
+#include "eval/natives/support.hpp"
 #include "eval/pure_form.hpp"
 #include "eval/pure_steps.hpp"
 #include "eval/quick_readers.hpp"
@@ -155,6 +156,31 @@ bool check_switch(const Node& n) {
   if (!e || !e[0].is(Type::typeset) || args::kind_of(e[0]) != args::evaluated || !blocks_taken(e, 1)) return false;
   n.types[0] = types_taken(e[0]);
   return saw(n, *v);
+}
+
+// loop, repeat or foreach: the native its node was made for, taking its word as it stands (but
+// loop) and its count or series evaluated, then its body, a block.
+bool check_loop(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !v->is(Type::native) || native::index(*v) != n.index) return false;
+  if (seen_again(n, *v)) return true;
+  bool counted = n.index == static_cast<int>(natives::Native::loop_);
+  int32_t k = counted ? 0 : 1;
+  const Cell* e = leading_entries(*v, k + 2);
+  if (!e || !e[k].is(Type::typeset) || args::kind_of(e[k]) != args::evaluated || !blocks_taken(e + k, 1)) return false;
+  if (!counted && (!e[0].is(Type::typeset) || args::kind_of(e[0]) != args::quoted || !typeset::has(e[0], Type::word)))
+    return false;
+  n.types[0] = types_taken(e[k]);
+  return saw(n, *v);
+}
+
+bool check_while(const Node& n) {
+  const Cell* v = resolved_value(n.cell);
+  if (!v || !v->is(Type::native) || native::index(*v) != static_cast<int>(natives::Native::while_)) return false;
+  if (seen_again(n, *v)) return true;
+  uint32_t summary;
+  const Cell* e = entries(*v, 2, &summary);
+  return e && e[0].is(Type::typeset) && typeset::has(e[0], Type::block) && blocks_taken(e, 1) && saw(n, *v);
 }
 
 // The steps.
@@ -727,6 +753,90 @@ Step case_(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+Step pass_value(const Node&, Run& r, Cell& out) {
+  out = r.pass;
+  return Step::normal;
+}
+
+// A loop's word set to the pass's value, as the native sets it: a plain value, by the rules of a
+// set-word of that word.
+[[gnu::always_inline]] inline Step set_for_pass(const Node& setter, Run& r, const Cell& value) {
+  if (!in(plain_types, value.type())) return Step::given_up;
+  r.pass = value;
+  Cell set;
+  return step(setter, r, set);
+}
+
+// A loop's pass: its word set (when it has one), then its body, whose value is the loop's so far,
+// as the native's loop frame keeps it. A termination request waiting gives the run up before the
+// pass; the series made in earlier passes are no longer taken for the run's own (Run::fresh), so
+// that each pass may note those it makes.
+template <bool Word>
+[[gnu::always_inline]] inline Step loop_pass(const Node& n, Run& r, int32_t made, const Cell& value, Cell& out) {
+  if (signals::pending()) return Step::given_up;
+  r.made = made;
+  if constexpr (Word) {
+    Step s = set_for_pass(*n.kid[2], r, value);
+    if (s != Step::normal) return s;
+  }
+  return step(*n.kid[1], r, out);
+}
+
+// loop and repeat: none for a count below 1, else the passes.
+Step repeat_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_loop(n)) return Step::given_up;
+  Cell count_value;
+  Step s = step_into(*n.kid[0], r, count_value, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], count_value) || count_value.is(Type::unset)) return Step::given_up;
+  int64_t count = natives::loop_count(count_value);
+  if (count <= 0) {
+    out = make_none();
+    return Step::normal;
+  }
+  int32_t made = r.made;
+  out = make_unset();
+  for (int64_t i = 1; i <= count; ++i) {
+    s = n.count > 2 ? loop_pass<true>(n, r, made, make_integer(static_cast<int32_t>(i)), out)
+                    : loop_pass<false>(n, r, made, out, out);
+    if (s != Step::normal) return s;
+  }
+  return Step::normal;
+}
+
+// foreach of one word over a block's cells (any other series gives the run up), the length read
+// again at every pass, as the body may change the block.
+Step foreach_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_loop(n)) return Step::given_up;
+  Cell data;
+  Step s = step_into(*n.kid[0], r, data, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], data) || !series::is_cell_series(data.type())) return Step::given_up;
+  int32_t made = r.made;
+  out = make_unset();
+  for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); ++i)
+    if ((s = loop_pass<true>(n, r, made, block::cells(data)[i], out)) != Step::normal) return s;
+  return Step::normal;
+}
+
+// while: its condition, then its body while the condition is true; unset, as the native leaves it.
+Step while_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_while(n)) return Step::given_up;
+  int32_t made = r.made;
+  for (;;) {
+    if (signals::pending()) return Step::given_up;
+    r.made = made;
+    Cell condition;
+    Step s = step_into(*n.kid[0], r, condition, out);
+    if (s != Step::normal) return s;
+    if (condition.is(Type::unset)) return Step::given_up;
+    if (!logic::truthy(condition)) break;
+    if ((s = step(*n.kid[1], r, out)) != Step::normal) return s;
+  }
+  out = make_unset();
+  return Step::normal;
+}
+
 // Where switch finds its block (natives::switch_target), under the guard: a comparison that
 // raised gives the run up (-2).
 [[gnu::noinline]] int32_t switch_found(const Cell& value, const Cell& cases) {
@@ -888,6 +998,10 @@ Handler handler(const Node& n) {
     case Kind::infix_native: return infix_native;
     case Kind::case_: return case_;
     case Kind::switch_: return switch_;
+    case Kind::repeat_: return repeat_;
+    case Kind::foreach_: return foreach_;
+    case Kind::pass_value: return pass_value;
+    case Kind::while_: return while_;
     case Kind::outer: return outer;
     case Kind::set_outer: return set_outer;
     case Kind::reduce: return reduce_;
@@ -917,7 +1031,8 @@ void link(Form& f) {
       case Kind::member_call:
         return n.count;
       case Kind::prefix_op: case Kind::infix_native: return 2;
-      case Kind::branch: case Kind::return_: case Kind::switch_: return 1;
+      case Kind::branch: case Kind::return_: case Kind::switch_: case Kind::repeat_: case Kind::foreach_:
+        return 1;
       default: return 0;
     }
   };
@@ -967,13 +1082,21 @@ bool worth(const Form* f) { return f && f->pure && !(f->aborts > 64 && f->aborts
 
 }  // namespace
 
+// A call the road does not take. A form holding loops keeps their passes off the road while it
+// lives: one that is not worth running, or whose function is called with values no run holds (a
+// function as an argument), is given up for good, and the loops' passes take the road again.
+[[gnu::noinline]] Outcome declined(const Cell& function, const Form* f) {
+  if (f && f->pure && f->holds_loops) forget(function);
+  return Outcome::declined;
+}
+
 Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell* result) {
   if (!road_open()) return Outcome::declined;
   const Form* f = form_of(function, body);
-  if (!worth(f)) return Outcome::declined;
+  if (!worth(f)) return declined(function, f);
   Cell own[most_slots];
   for (int32_t i = 0; i < f->slots; ++i) {
-    if (!in(plain_types, args[i].type())) return Outcome::declined;
+    if (!in(plain_types, args[i].type())) return declined(function, f);
     own[i] = args[i];
   }
   // the body's frame and cells: the call's own are pushed already
@@ -992,8 +1115,15 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   run_guard::collection_due = false;
   if (step(*f->body, r, out) == Step::given_up) {
     undo_appends(r);
-    // a collection that came due is the interpreter's to run: no reason to leave the road
-    if (run_guard::collection_due) return Outcome::thrown_away;
+    // A collection that came due is the interpreter's to run: no reason to leave the road, nor to
+    // keep the call's callees and loops off it once the collection has run. A body holding a loop
+    // that makes garbage may give up so at every call, throwing away the passes before the
+    // collection: once such are two, more than its runs finished and none finished from another
+    // run, its loops' passes take the road one by one again, each giving up alone.
+    if (run_guard::collection_due) {
+      if (f->holds_loops && ++f->collected > 1 && f->collected > f->runs && !f->ran) forget(function);
+      return Outcome::declined;
+    }
     // not a form that runs when called from other runs, nor one that met a branch made before
     // its function's first call (it is made again instead)
     if (++f->aborts >= (callee_off ? 8 : 64) && f->runs == 0 && !f->ran && !f->met_unmade) forget(function);
@@ -1006,7 +1136,14 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
 }
 
 Loop::Loop(Shape shape, const Cell& condition, const Cell& body)
-    : shape_(shape), condition_block_(condition), body_block_(body) {}
+    : shape_(shape), condition_block_(condition), body_block_(body), below_(innermost) {
+  innermost = this;
+}
+
+void Loop::form_taken(const Form* f) {
+  for (Loop* l = innermost; l; l = l->below_)
+    if (l->body_ == f || l->condition_ == f) l->fresh_ = true;
+}
 
 bool Loop::forms() {
   body_ = block_form_of(body_block_);
@@ -1063,8 +1200,9 @@ Loop::Pass Loop::pass() {
       ++given_up_;
     }
     fresh_ = true;
-    // given up at a function with no form: its calls in the native's pass may take the road
-    return callee_off ? Pass::interpreter : Pass::thrown_away;
+    // given up at a function with no form, or for a collection: the calls in the native's pass
+    // may take the road
+    return callee_off || run_guard::collection_due ? Pass::interpreter : Pass::thrown_away;
   }
   ++body_->runs;
   commit(r);

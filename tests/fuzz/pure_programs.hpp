@@ -423,8 +423,8 @@ class Generator {
                       "greater?", "lesser-or-equal?", "greater-or-equal?"});
   }
   // The natives called by name on nested arguments, converters, text compared, integers
-  // overflowing into floats; and in some bodies, paths into the object, `case`, `switch`, `any`
-  // and `all`.
+  // overflowing into floats; and in some bodies, paths into the object, `case`, `switch`, `any`,
+  // `all` and loops.
   std::string wide_expr(int d) {
     switch (c_.below(paths_ ? 11 : 6)) {
       case 0: return cat({prefix(), " ", expr(d - 1), " ", expr(d - 1)});
@@ -453,7 +453,20 @@ class Generator {
         if (c_.percent(50)) s += cat({" ", expr(d - 1), " [", body(d - 1), "]"});
         return s + (c_.percent(50) ? cat({" true [", body(d - 1), "]]"}) : "]");
       }
-      case 7: return cat({c_.one_of({"any", "all"}), " [", body(d - 1), "]"});
+      case 7:
+        if (c_.percent(40)) {
+          // loops in a body: counted, with a word (a local's or a global's), over a block
+          std::string count = c_.one_of({"0 ", "1 ", "3 ", "-1 ", "2.5 "});
+          std::string word = c_.percent(50) && !locals_.empty() ? c_.one_in(locals_) + " " : "lw ";
+          switch (c_.below(4)) {
+            case 0: return cat({"loop ", count, "[", body(d - 1), "]"});
+            // a counter of its own bounds it: a while inside sets it to 3 as it ends
+            case 3: return cat({"(wn: 0 while [wn < 3] [wn: wn + 1 ", body(d - 1), "])"});
+            case 1: return cat({"repeat ", word, count, "[", body(d - 1), "]"});
+            default: return cat({"foreach ", word, c_.one_of({"[1 2 3] ", "[] ", "[\"a\" 2.5] "}), "[", body(d - 1), "]"});
+          }
+        }
+        return cat({c_.one_of({"any", "all"}), " [", body(d - 1), "]"});
       case 8: return cat({path_head(), "/m ", expr(d - 1)});
       case 9: {
         // natives through paths with refinements, on values of every kind
