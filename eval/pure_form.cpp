@@ -1177,7 +1177,8 @@ const Form* block_form_of(const Cell& block) {
   if (!block.is(Type::block)) return nullptr;
   uint32_t note = buffer_of(series_node(block))->code_note;
   if (note == impure) return nullptr;
-  if (Slot* s = slot_of(note); s && s->form->holds_loops) return pass_form_in(*s->form, block);
+  // a pure body's form notes every block its loops' forms are made from, and drops them with it
+  if (Slot* s = slot_of(note); s && s->form->holds_loops && s->form->pure) return pass_form_in(*s->form, block);
   return noted_form(block, 0, false, [&](std::vector<NodeId>& blocks) { return compile_block(block, blocks); });
 }
 
