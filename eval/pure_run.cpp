@@ -127,10 +127,19 @@ bool check_branch(const Node& n) {
   return saw(n, *v);
 }
 
-bool check_return(const Node& n) {
+// The native a node of a block-running native was made for, when its word still holds it: the
+// native (nullptr when not), with `again` set when it is the one last checked in full.
+const Cell* native_held(const Node& n, int index, bool& again) {
   const Cell* v = resolved_value(n.cell);
-  if (!v || !v->is(Type::native) || native::index(*v) != static_cast<int>(natives::Native::return_)) return false;
-  if (seen_again(n, *v)) return true;
+  if (!v || !v->is(Type::native) || native::index(*v) != index) return nullptr;
+  again = seen_again(n, *v);
+  return v;
+}
+
+bool check_return(const Node& n) {
+  bool again = false;
+  const Cell* v = native_held(n, static_cast<int>(natives::Native::return_), again);
+  if (!v || again) return v != nullptr;
   uint32_t summary;
   const Cell* e = entries(*v, 1, &summary);
   if (!e) return false;
@@ -139,18 +148,18 @@ bool check_return(const Node& n) {
 }
 
 bool check_block_native(const Node& n) {
-  const Cell* v = resolved_value(n.cell);
-  if (!v || !v->is(Type::native) || native::index(*v) != n.index) return false;
-  if (seen_again(n, *v)) return true;
+  bool again = false;
+  const Cell* v = native_held(n, n.index, again);
+  if (!v || again) return v != nullptr;
   uint32_t summary;
   const Cell* e = entries(*v, 1, &summary);
   return e && typeset::has(e[0], Type::block) && saw(n, *v);
 }
 
 bool check_switch(const Node& n) {
-  const Cell* v = resolved_value(n.cell);
-  if (!v || !v->is(Type::native) || native::index(*v) != static_cast<int>(natives::Native::switch_)) return false;
-  if (seen_again(n, *v)) return true;
+  bool again = false;
+  const Cell* v = native_held(n, static_cast<int>(natives::Native::switch_), again);
+  if (!v || again) return v != nullptr;
   uint32_t summary;
   const Cell* e = entries(*v, 2, &summary);
   if (!e || !e[0].is(Type::typeset) || args::kind_of(e[0]) != args::evaluated || !blocks_taken(e, 1)) return false;
@@ -161,9 +170,9 @@ bool check_switch(const Node& n) {
 // loop, repeat or foreach: the native its node was made for, taking its word as it stands (but
 // loop) and its count or series evaluated, then its body, a block.
 bool check_loop(const Node& n) {
-  const Cell* v = resolved_value(n.cell);
-  if (!v || !v->is(Type::native) || native::index(*v) != n.index) return false;
-  if (seen_again(n, *v)) return true;
+  bool again = false;
+  const Cell* v = native_held(n, n.index, again);
+  if (!v || again) return v != nullptr;
   bool counted = n.index == static_cast<int>(natives::Native::loop_);
   int32_t k = counted ? 0 : 1;
   const Cell* e = leading_entries(*v, k + 2);
@@ -175,9 +184,9 @@ bool check_loop(const Node& n) {
 }
 
 bool check_while(const Node& n) {
-  const Cell* v = resolved_value(n.cell);
-  if (!v || !v->is(Type::native) || native::index(*v) != static_cast<int>(natives::Native::while_)) return false;
-  if (seen_again(n, *v)) return true;
+  bool again = false;
+  const Cell* v = native_held(n, static_cast<int>(natives::Native::while_), again);
+  if (!v || again) return v != nullptr;
   uint32_t summary;
   const Cell* e = entries(*v, 2, &summary);
   return e && e[0].is(Type::typeset) && typeset::has(e[0], Type::block) && blocks_taken(e, 1) && saw(n, *v);
