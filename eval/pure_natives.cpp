@@ -102,14 +102,20 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
   r.fresh[r.made++] = node;
 }
 
-template <int Count, quick::Answer A, bool Leaf>
+// Leaves: -1 when an argument is stepped, else every argument is read in place, a local where
+// its bit is set and a literal value where it is clear.
+template <int Count, quick::Answer A, int Leaves>
 Step quick_call(const Node& n, Run& r, Cell& out);
 
-// Whether each argument of the node is a local or a literal value, read in place.
-bool leaf_arguments(const Node& n) {
-  for (int32_t i = 0; i < n.count; ++i)
-    if (n.kid[i]->kind != Kind::local && n.kid[i]->kind != Kind::constant) return false;
-  return true;
+// Which arguments of the node are locals (by bit) when each is a local or a literal value, read
+// in place; else -1.
+int leaf_arguments(const Node& n) {
+  int locals = 0;
+  for (int32_t i = 0; i < n.count; ++i) {
+    if (n.kid[i]->kind == Kind::local) locals |= 1 << i;
+    else if (n.kid[i]->kind != Kind::constant) return -1;
+  }
+  return locals;
 }
 
 // The routine of a native's node: one made for its answer, when it has one worked in place, and
@@ -117,7 +123,13 @@ bool leaf_arguments(const Node& n) {
 template <int Count, quick::Answer A>
 Handler quick_routine(const Node& n) {
   if (n.count != Count) return native_call;
-  return leaf_arguments(n) ? quick_call<Count, A, true> : quick_call<Count, A, false>;
+  switch (leaf_arguments(n)) {
+    case 0: return quick_call<Count, A, 0>;
+    case 1: return quick_call<Count, A, 1>;
+    case 2: return quick_call<Count, A, 2>;
+    case 3: return quick_call<Count, A, 3>;
+    default: return quick_call<Count, A, -1>;
+  }
 }
 
 Handler native_routine(const Node& n, Quick q) {
@@ -395,19 +407,19 @@ namespace {
 
 // A native with an answer worked in place: its arguments, then the answer, or the native's call
 // when the answer declines. The port and word checks of that call are not needed here: no quick
-// answer takes a port, and none reads a word's value. With Leaf, every argument is a local or a
+// answer takes a port, and none reads a word's value. With Leaves, every argument is a local or a
 // literal value, read in place: nothing is stepped.
-template <int Count, quick::Answer A, bool Leaf>
+template <int Count, quick::Answer A, int Leaves>
 Step quick_call(const Node& n, Run& r, Cell& out) {
   if (!checked(n)) [[unlikely]] {
     if (!check_native(n)) return Step::given_up;
-    if (n.run != quick_call<Count, A, Leaf>) return n.run(n, r, out);  // another native now, checked
+    if (n.run != quick_call<Count, A, Leaves>) return n.run(n, r, out);  // another native now, checked
   }
   Cell args[Count];
   for (int32_t i = 0; i < Count; ++i) {
     const Node& k = *n.kid[i];
-    if constexpr (Leaf) {
-      args[i] = k.kind == Kind::local ? r.slots[k.index] : k.cell;
+    if constexpr (Leaves >= 0) {
+      args[i] = (Leaves >> i) & 1 ? r.slots[k.index] : k.cell;
     } else {
       Step s = operand(k, r, args[i], out);
       if (s != Step::normal) return s;
@@ -415,7 +427,7 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
   if (signals::pending()) [[unlikely]] return Step::given_up;
-  if (A(args, out)) [[likely]] return Step::normal;
+  if (A(args[0], args[Count - 1], out)) [[likely]] return Step::normal;
   return quick_declined(n, r, args, out);
 }
 

@@ -449,56 +449,101 @@ constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float
 }
 inline bool number(const Cell& c) { return c.is(Type::integer) || c.is(Type::float_); }
 
-Step infix(const Node& n, Run& r, Cell& out) {
-  Cell left, right;
-  Step s = step_into(*n.kid[0], r, left, out);
-  if (s != Step::normal) return s;
-  // any other left operand goes to the operator's call, which checks it before the right one runs
-  if (!number(left) || (!checked(n) && !check_infix(n))) return Step::given_up;
-  s = step_into(*n.kid[1], r, right, out);
-  if (s != Step::normal) return s;
-  return operate(n.fast, left, right, out);
+// The operators' routines are made for each operator the road works in line (K), and one reads
+// the node's (Fast::none) for the rest. A node starts with its family's general routine; its check,
+// once a run and before its operands are made (a run given up leaves nothing behind), leaves it
+// the routine made for the operator its word holds then.
+template <class Family>
+Handler by_kind(Fast kind) {
+  switch (kind) {
+    case Fast::add: return Family::template run<Fast::add>;
+    case Fast::subtract: return Family::template run<Fast::subtract>;
+    case Fast::multiply: return Family::template run<Fast::multiply>;
+    case Fast::equal: return Family::template run<Fast::equal>;
+    case Fast::not_equal: return Family::template run<Fast::not_equal>;
+    case Fast::lesser: return Family::template run<Fast::lesser>;
+    case Fast::greater: return Family::template run<Fast::greater>;
+    case Fast::lesser_or_equal: return Family::template run<Fast::lesser_or_equal>;
+    case Fast::greater_or_equal: return Family::template run<Fast::greater_or_equal>;
+    default: return Family::template run<Fast::none>;
+  }
 }
+// Out of the common step's line, so that it saves no registers.
+template <class Family>
+[[gnu::noinline]] Step kind_checked(const Node& n, Run& r, Cell& out) {
+  if (!Family::check(n)) return Step::given_up;
+  n.run = by_kind<Family>(n.fast);
+  return n.run(n, r, out);
+}
+template <Fast K>
+[[gnu::always_inline]] inline Fast kind_of(const Node& n) {
+  return K == Fast::none ? n.fast : K;
+}
+
+// Both operands worked. Any other left operand than a number goes to the operator's call, which
+// checks it before the right one runs.
+struct Infix {
+  static bool check(const Node& n) { return check_infix(n); }
+  template <Fast K>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    if (!checked(n)) [[unlikely]] return kind_checked<Infix>(n, r, out);
+    Cell left, right;
+    Step s = step_into(*n.kid[0], r, left, out);
+    if (s != Step::normal) return s;
+    if (!number(left)) return Step::given_up;
+    s = step_into(*n.kid[1], r, right, out);
+    if (s != Step::normal) return s;
+    return operate(kind_of<K>(n), left, right, out);
+  }
+};
 
 // An operator whose right operand is a literal value, a local or another word: taken in place.
 template <Kind right>
-Step infix_to(const Node& n, Run& r, Cell& out) {
-  Cell left;
-  Step s = step_into(*n.kid[0], r, left, out);
-  if (s != Step::normal) return s;
-  if (!number(left) || (!checked(n) && !check_infix(n))) return Step::given_up;
-  const Node& b = *n.kid[1];
-  if constexpr (right == Kind::constant) return operate(n.fast, left, b.cell, out);
-  if constexpr (right == Kind::local) return operate(n.fast, left, r.slots[b.index], out);
-  const Cell* v = right == Kind::member ? field_value(owner_of(r), b.index, r) : node_value(b, r);
-  if (!v) return Step::given_up;
-  return operate(n.fast, left, *v, out);
-}
+struct InfixTo {
+  static bool check(const Node& n) { return check_infix(n); }
+  template <Fast K>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    if (!checked(n)) [[unlikely]] return kind_checked<InfixTo>(n, r, out);
+    Cell left;
+    Step s = step_into(*n.kid[0], r, left, out);
+    if (s != Step::normal) return s;
+    if (!number(left)) return Step::given_up;
+    const Node& b = *n.kid[1];
+    if constexpr (right == Kind::constant) return operate(kind_of<K>(n), left, b.cell, out);
+    if constexpr (right == Kind::local) return operate(kind_of<K>(n), left, r.slots[b.index], out);
+    const Cell* v = right == Kind::member ? field_value(owner_of(r), b.index, r) : node_value(b, r);
+    if (!v) return Step::given_up;
+    return operate(kind_of<K>(n), left, *v, out);
+  }
+};
 
 // An operator whose left operand is a literal value or a local, and whose right one is worked
 // (`1 + length? s`, `n < (k + 1)`).
 template <Kind left_kind>
-Step infix_from(const Node& n, Run& r, Cell& out) {
-  const Node& a = *n.kid[0];
-  Cell left = left_kind == Kind::constant ? a.cell : r.slots[a.index];  // before the right one sets it
-  if (!number(left) || (!checked(n) && !check_infix(n))) return Step::given_up;
-  Cell right;
-  Step s = step_into(*n.kid[1], r, right, out);
-  if (s != Step::normal) return s;
-  return operate(n.fast, left, right, out);
-}
+struct InfixFrom {
+  static bool check(const Node& n) { return check_infix(n); }
+  template <Fast K>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    if (!checked(n)) [[unlikely]] return kind_checked<InfixFrom>(n, r, out);
+    const Node& a = *n.kid[0];
+    Cell left = left_kind == Kind::constant ? a.cell : r.slots[a.index];  // before the right one sets it
+    if (!number(left)) return Step::given_up;
+    Cell right;
+    Step s = step_into(*n.kid[1], r, right, out);
+    if (s != Step::normal) return s;
+    return operate(kind_of<K>(n), left, right, out);
+  }
+};
 
-// An operator between a local and a literal value (`n - 1`, `n < 2`). Its check is a tail call of
-// its own, so that the common step saves no registers.
-Step infix_local_constant_checked(const Node& n, Run& r, Cell& out);
-Step infix_local_constant(const Node& n, Run& r, Cell& out) {
-  if (!checked(n)) [[unlikely]] return infix_local_constant_checked(n, r, out);
-  return operate(n.fast, r.slots[n.kid[0]->index], n.kid[1]->cell, out);
-}
-[[gnu::noinline]] Step infix_local_constant_checked(const Node& n, Run& r, Cell& out) {
-  if (!check_infix(n)) return Step::given_up;
-  return operate(n.fast, r.slots[n.kid[0]->index], n.kid[1]->cell, out);
-}
+// An operator between a local and a literal value (`n - 1`, `n < 2`).
+struct LocalConstant {
+  static bool check(const Node& n) { return check_infix(n); }
+  template <Fast K>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    if (!checked(n)) [[unlikely]] return kind_checked<LocalConstant>(n, r, out);
+    return operate(kind_of<K>(n), r.slots[n.kid[0]->index], n.kid[1]->cell, out);
+  }
+};
 
 // A function's call once its node is checked: the arguments evaluated and checked, the body run
 // on the callee's slots.
@@ -592,8 +637,11 @@ template <Noting Noted, bool Given = false>
 // of a body with no literal block tests nothing for the activations, nor one of a body no copy
 // shares passes an object. The check is out of the common step's line: the routine it leaves
 // then runs the call.
+void converter_noted(const Node& n);
+Step converter_call(const Node& n, Run& r, Cell& out);
 [[gnu::noinline]] Step call_checked(const Node& n, Run& r, Cell& out) {
   if (!check_call(n)) return Step::given_up;
+  if (n.run == converter_call) converter_noted(n);
   return n.run(n, r, out);
 }
 
@@ -603,14 +651,23 @@ Step call(const Node& n, Run& r, Cell& out) {
   return called<Noted>(n, r, out);
 }
 
-// The value of the word naming a converter's datatype in its body, through the run's writes; nullptr
-// when the body reads otherwise now, or the word is a function's (whose values a run may hold).
-const Cell* datatype_named(const Node& n, const Run& r) {
+// The word naming a converter's datatype in its callee's body and the cell holding its value,
+// noted at the call's check once a run (no context's values move while a run goes on); none when
+// the body reads otherwise now, or the word is a function's (whose values a run may hold).
+void converter_noted(const Node& n) {
   const Cell* w = n.datatype_word(n.seen);
-  if (!w) return nullptr;
+  n.slot = nullptr;
+  if (!w) return;
   NodeId ctx = word::context(*w);
-  if (!ctx || context::kind_of(ctx) == context::Kind::function) return nullptr;
-  return word_value(*w, r);
+  if (!ctx || context::kind_of(ctx) == context::Kind::function) return;
+  n.target = *w;
+  n.slot = resolved_value(*w);
+}
+// That word's value through the run's writes, or nullptr.
+inline const Cell* datatype_named(const Node& n, const Run& r) {
+  if (!n.slot) return nullptr;
+  if (const Write* l = logged(word::context(n.target), word::index(n.target), r)) return &l->value;
+  return n.slot;
 }
 
 // A converter's call (a C++ body reading [to X! argument], whose language body the road would
@@ -622,14 +679,14 @@ const Cell* datatype_named(const Node& n, const Run& r) {
 Step converter_call(const Node& n, Run& r, Cell& out) {
   if (!checked(n)) [[unlikely]] return call_checked(n, r, out);
   Cell answer[2];
-  Step s = step_into(*n.kid[0], r, answer[1], out);
+  Step s = operand(*n.kid[0], r, answer[1], out);
   if (s != Step::normal) return s;
   if (!takes(n.types[0], answer[1]) || answer[1].is(Type::unset)) return Step::given_up;
   const Form& callee = *n.callee;
   if (!has_room(r, room_of(n, callee))) return Step::given_up;
   if (const Cell* type = datatype_named(n, r); type && type->is(Type::datatype)) {
     answer[0] = *type;
-    if (quick::to(answer, out)) {
+    if (quick::to(answer[0], answer[1], out)) {
       callee.ran = true;
       return Step::normal;
     }
@@ -685,49 +742,85 @@ void calls_noted(const Node& n, const Form& callee, const Cell& fn) {
 }
 
 // A native or action an operator is made from, called by its name.
-Step prefix_op(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_prefix_op(n)) return Step::given_up;
-  // each argument checked as soon as it is made, as the call checks it, before the next runs
-  Cell left, right;
-  Step s = operand(*n.kid[0], r, left, out);
-  if (s != Step::normal) return s;
-  if (!takes(n.types[0], left)) return Step::given_up;
-  s = operand(*n.kid[1], r, right, out);
-  if (s != Step::normal) return s;
-  if (!takes(n.types[1], right)) return Step::given_up;
-  return operate(n.fast, left, right, out);
-}
+struct PrefixOp {
+  static bool check(const Node& n) { return check_prefix_op(n); }
+  template <Fast K>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    if (!checked(n)) [[unlikely]] return kind_checked<PrefixOp>(n, r, out);
+    // each argument checked as soon as it is made, as the call checks it, before the next runs
+    Cell left, right;
+    Step s = operand(*n.kid[0], r, left, out);
+    if (s != Step::normal) return s;
+    if (!takes(n.types[0], left)) return Step::given_up;
+    s = operand(*n.kid[1], r, right, out);
+    if (s != Step::normal) return s;
+    if (!takes(n.types[1], right)) return Step::given_up;
+    return operate(kind_of<K>(n), left, right, out);
+  }
+};
 
-// The same with both arguments locals or literal values (`add n 1`), read in place. Its check is a
-// tail call of its own, so that the common step saves no registers.
-Step prefix_leaf_checked(const Node& n, Run& r, Cell& out);
-Step prefix_leaf(const Node& n, Run& r, Cell& out) {
-  if (!checked(n)) [[unlikely]] return prefix_leaf_checked(n, r, out);
-  const Node& a = *n.kid[0];
-  const Node& b = *n.kid[1];
-  const Cell& left = a.kind == Kind::local ? r.slots[a.index] : a.cell;
-  const Cell& right = b.kind == Kind::local ? r.slots[b.index] : b.cell;
-  if (!takes(n.types[0], left) || !takes(n.types[1], right)) return Step::given_up;
-  return operate(n.fast, left, right, out);
-}
-[[gnu::noinline]] Step prefix_leaf_checked(const Node& n, Run& r, Cell& out) {
-  if (!check_prefix_op(n)) return Step::given_up;
-  return prefix_leaf(n, r, out);
-}
+// The same with both arguments locals or literal values (`add n 1`), read in place.
+struct PrefixLeaf {
+  static bool check(const Node& n) { return check_prefix_op(n); }
+  template <Fast K>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    if (!checked(n)) [[unlikely]] return kind_checked<PrefixLeaf>(n, r, out);
+    const Node& a = *n.kid[0];
+    const Node& b = *n.kid[1];
+    const Cell& left = a.kind == Kind::local ? r.slots[a.index] : a.cell;
+    const Cell& right = b.kind == Kind::local ? r.slots[b.index] : b.cell;
+    if (!takes(n.types[0], left) || !takes(n.types[1], right)) return Step::given_up;
+    return operate(kind_of<K>(n), left, right, out);
+  }
+};
 
-Step branch(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_branch(n)) return Step::given_up;
-  Cell condition;
-  Step s = step_into(*n.kid[0], r, condition, out);
-  if (s != Step::normal) return s;
-  if (!takes(n.types[0], condition) || condition.is(Type::unset)) return Step::given_up;
-  bool yes = logic::truthy(condition);
+// The block a branch native runs for its condition, or none when it runs none.
+[[gnu::always_inline]] inline Step branch_taken(const Node& n, Run& r, Cell& out, bool yes) {
   if (n.branches == Branches::chosen) return step(*n.kid[yes ? 1 : 2], r, out);
   if (yes != (n.branches == Branches::when_true)) {
     out = make_none();
     return Step::normal;
   }
   return step(*n.kid[1], r, out);
+}
+
+// The condition stepped, then its block.
+[[gnu::always_inline]] inline Step condition_taken(const Node& n, Run& r, Cell& out) {
+  Cell condition;
+  Step s = step_into(*n.kid[0], r, condition, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], condition) || condition.is(Type::unset)) return Step::given_up;
+  return branch_taken(n, r, out, logic::truthy(condition));
+}
+
+Step branch(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_branch(n)) return Step::given_up;
+  return condition_taken(n, r, out);
+}
+
+// Which of lesser, equal and greater (by bit, from the lowest) each comparison is true for.
+constexpr uint8_t compare_outcomes[] = {
+    0, 0, 0, 0, 0, 0, 0,  // the arithmetic kinds
+    0b010, 0b101, 0b010, 0b001, 0b100, 0b011, 0b110};  // equal .. greater_or_equal
+static_assert(static_cast<int>(Fast::equal) == 7 && static_cast<int>(Fast::greater_or_equal) == 13);
+
+// A branch whose condition compares a local with a literal integer (`n < 2`, `x = 0`): the
+// comparison's logic worked in line when the local holds an integer too and the condition's node
+// is checked in this run; else the general step. A local found holding anything else leaves the
+// node the general routine (it may be a float's loop).
+Step branch_compare(const Node& n, Run& r, Cell& out) {
+  const Node& c = *n.kid[0];
+  if (!checked(n) || !checked(c)) [[unlikely]] return branch(n, r, out);
+  const Cell& left = r.slots[c.kid[0]->index];
+  if (!left.is(Type::integer)) [[unlikely]] {
+    n.run = branch;
+    return branch(n, r, out);
+  }
+  if (c.fast < Fast::equal || !takes(n.types[0], make_logic(false))) return branch(n, r, out);
+  int32_t x = left.int_value();
+  int32_t y = c.kid[1]->cell.int_value();
+  int outcome = (x > y) - (x < y) + 1;
+  return branch_taken(n, r, out, (compare_outcomes[static_cast<int>(c.fast)] >> outcome) & 1);
 }
 
 template <bool any>
@@ -969,6 +1062,12 @@ namespace {
 
 bool leaf(const Node& n) { return n.kind == Kind::local || n.kind == Kind::constant; }
 
+// An operator between a local and a literal integer.
+bool compares_local(const Node& c) {
+  return c.kind == Kind::infix && c.kid[0]->kind == Kind::local && c.kid[1]->kind == Kind::constant &&
+         c.kid[1]->cell.is(Type::integer);
+}
+
 Handler handler(const Node& n) {
   switch (n.kind) {
     case Kind::constant: return constant;
@@ -982,23 +1081,24 @@ Handler handler(const Node& n) {
     case Kind::copied: return copied;
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : n.count == 2 ? sequence2 : sequence;
     case Kind::call: return call<unnoted>;
-    case Kind::prefix_op: return leaf(*n.kid[0]) && leaf(*n.kid[1]) ? prefix_leaf : prefix_op;
+    case Kind::prefix_op:
+      return leaf(*n.kid[0]) && leaf(*n.kid[1]) ? PrefixLeaf::run<Fast::none> : PrefixOp::run<Fast::none>;
     case Kind::path_value: return n.head >= 0 ? path_value<true> : path_value<false>;
     case Kind::path_call: return n.head >= 0 ? path_call<true> : path_call<false>;
     case Kind::set_path: return set_path;
     case Kind::infix:
-      if (n.kid[0]->kind == Kind::local && n.kid[1]->kind == Kind::constant) return infix_local_constant;
+      if (n.kid[0]->kind == Kind::local && n.kid[1]->kind == Kind::constant) return LocalConstant::run<Fast::none>;
       switch (n.kid[1]->kind) {
-        case Kind::constant: return infix_to<Kind::constant>;
-        case Kind::local: return infix_to<Kind::local>;
-        case Kind::global: return infix_to<Kind::global>;
-        case Kind::member: return infix_to<Kind::member>;
+        case Kind::constant: return InfixTo<Kind::constant>::run<Fast::none>;
+        case Kind::local: return InfixTo<Kind::local>::run<Fast::none>;
+        case Kind::global: return InfixTo<Kind::global>::run<Fast::none>;
+        case Kind::member: return InfixTo<Kind::member>::run<Fast::none>;
         default:
-          if (n.kid[0]->kind == Kind::constant) return infix_from<Kind::constant>;
-          if (n.kid[0]->kind == Kind::local) return infix_from<Kind::local>;
-          return infix;
+          if (n.kid[0]->kind == Kind::constant) return InfixFrom<Kind::constant>::run<Fast::none>;
+          if (n.kid[0]->kind == Kind::local) return InfixFrom<Kind::local>::run<Fast::none>;
+          return Infix::run<Fast::none>;
       }
-    case Kind::branch: return branch;
+    case Kind::branch: return compares_local(*n.kid[0]) ? branch_compare : branch;
     case Kind::return_: return return_;
     case Kind::unmade: return unmade;
     case Kind::any_all: return n.index == static_cast<int>(natives::Native::any_) ? any_all<true> : any_all<false>;

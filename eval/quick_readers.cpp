@@ -29,9 +29,30 @@ Quick native_quick(natives::Native row) {
   }
 }
 
+template <Action A>
+void note_shared() {
+  registry::ActionFn shared = registry::raw_entry(Type::series, A);
+  uint64_t types = 0;
+  for (int t = 0; t < type_capacity && t < 64; ++t) {
+    registry::ActionFn own = registry::raw_entry(static_cast<Type>(t), A);
+    if (own && own == shared) types |= uint64_t{1} << t;
+  }
+  quick::shared_entry_types<A> = types;
+}
+
+void note_shared_entries() {
+  note_shared<Action::length_q>();
+  note_shared<Action::pick>();
+  note_shared<Action::head_q>();
+  note_shared<Action::tail_q>();
+  note_shared<Action::index_q>();
+}
+
 }  // namespace
 
 Quick quick_of(const Cell& callable) {
+  static const bool noted = (note_shared_entries(), true);
+  (void)noted;
   if (callable.is(Type::action)) return action_quick(static_cast<Action>(native::index(callable)));
   if (callable.is(Type::native)) return native_quick(static_cast<natives::Native>(native::index(callable)));
   return Quick::none;
