@@ -421,7 +421,8 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
     if constexpr (Leaves >= 0) {
       args[i] = (Leaves >> i) & 1 ? r.slots[k.index] : k.cell;
     } else {
-      Step s = operand(k, r, args[i], out);
+      // with one argument, it is the one stepped
+      Step s = Count == 1 ? step_into(k, r, args[i], out) : operand(k, r, args[i], out);
       if (s != Step::normal) return s;
     }
     if (!takes(n.types[i], args[i])) return Step::given_up;

@@ -586,13 +586,14 @@ struct Room {
 }
 
 // The call: its arguments made and checked, or with `given` its one argument made already.
-template <Noting Noted, bool Given = false>
+// With Fixed, the count of arguments the node makes (its n.fixed), else -1.
+template <Noting Noted, bool Given = false, int Fixed = -1>
 [[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out, const Cell* given = nullptr) {
   Cell own[most_slots];
   if constexpr (Given) {
     own[0] = *given;
   } else {
-    for (int32_t i = 0; i < n.fixed; ++i) {
+    for (int32_t i = 0; i < (Fixed >= 0 ? Fixed : n.fixed); ++i) {
       Step s = step_into(*n.kid[i], r, own[i], out);
       if (s != Step::normal) return s;
       // an unset argument would make its word's every read an error
@@ -645,10 +646,10 @@ Step converter_call(const Node& n, Run& r, Cell& out);
   return n.run(n, r, out);
 }
 
-template <Noting Noted>
+template <Noting Noted, int Fixed = -1>
 Step call(const Node& n, Run& r, Cell& out) {
   if (!checked(n)) [[unlikely]] return call_checked(n, r, out);
-  return called<Noted>(n, r, out);
+  return called<Noted, false, Fixed>(n, r, out);
 }
 
 // The word naming a converter's datatype in its callee's body and the cell holding its value,
@@ -730,10 +731,18 @@ Step member_call(const Node& n, Run& r, Cell& out) {
   return called<as_callee>(n, r, out);
 }
 
+// The routine of a call noting nothing, made for the count of its arguments.
+Handler unnoted_call(int32_t fixed) {
+  switch (fixed) {
+    case 1: return call<unnoted, 1>;
+    default: return call<unnoted>;
+  }
+}
+
 // The routine of a call node for the callee its check found.
 void calls_noted(const Node& n, const Form& callee, const Cell& fn) {
   if (n.kind != Kind::call) return;
-  n.run = callee.pushes ? call<noted> : callee.passes() ? call<owned> : call<unnoted>;
+  n.run = callee.pushes ? call<noted> : callee.passes() ? call<owned> : unnoted_call(n.fixed);
   function::BodyTraits traits = function::traits_of(function::entry_of(fn));
   if (traits.reads == Action::to && traits.datatype_word && n.fixed == 1 && !callee.pushes && !callee.passes()) {
     n.datatype_word = traits.datatype_word;
