@@ -459,7 +459,11 @@ Handler by_kind(Fast kind) {
     case Fast::add: return Family::template run<Fast::add>;
     case Fast::subtract: return Family::template run<Fast::subtract>;
     case Fast::multiply: return Family::template run<Fast::multiply>;
+    case Fast::remainder: return Family::template run<Fast::remainder>;
+    case Fast::modulo: return Family::template run<Fast::modulo>;
+    case Fast::divide: return Family::template run<Fast::divide>;
     case Fast::equal: return Family::template run<Fast::equal>;
+    case Fast::strict_equal: return Family::template run<Fast::strict_equal>;
     case Fast::not_equal: return Family::template run<Fast::not_equal>;
     case Fast::lesser: return Family::template run<Fast::lesser>;
     case Fast::greater: return Family::template run<Fast::greater>;
@@ -608,15 +612,17 @@ template <Noting Noted, bool Given = false, int Fixed = -1>
   }
   Room room = room_of(n, callee);
   if (!has_room(r, room)) return Step::given_up;
-  int32_t frames = room.frames;
-  int32_t cells = room.cells;
+  // The room left is set back by storing what it was, not by adding: each call's step then
+  // waits on no store its callees made.
+  int32_t frames_left = r.frames_left;
+  int32_t cells_left = r.cells_left;
   Cell* caller = r.slots;
   constexpr bool passes = Noted == owned || Noted == as_callee;
   const Form* copy = r.copy;
   if constexpr (passes) r.copy = &callee;
   r.slots = own;
-  r.frames_left -= frames;
-  r.cells_left -= cells;
+  r.frames_left = frames_left - room.frames;
+  r.cells_left = cells_left - room.cells;
   Step s;
   if (Noted == noted || (Noted == as_callee && callee.pushes)) {
     Activation a{callee.context, own, r.top};
@@ -626,11 +632,11 @@ template <Noting Noted, bool Given = false, int Fixed = -1>
   } else {
     s = step(*callee.body, r, out);
   }
-  callee.ran |= s != Step::given_up;
+  if (s != Step::given_up && !callee.ran) callee.ran = true;  // stored once, not at every call
   r.slots = caller;
   if constexpr (passes) r.copy = copy;
-  r.frames_left += frames;
-  r.cells_left += cells;
+  r.frames_left = frames_left;
+  r.cells_left = cells_left;
   return s == Step::returned ? Step::normal : s;
 }
 
