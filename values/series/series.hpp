@@ -42,7 +42,7 @@ inline bool is_char_series(Type t) {
 // or the like.
 Cell unit_value_rare(const Cell& s, int32_t index);
 inline Cell unit_value(const Cell& s, int32_t index) {
-  if (is_cell_series(s.type())) return reinterpret_cast<const Cell*>(buffer(s)->data())[index];
+  if (is_cell_series(s.type())) return *reinterpret_cast<const Cell*>(unit_at(s, index));
   return unit_value_rare(s, index);
 }
 // The absolute index pick and poke address, or -1 when out of range.
