@@ -813,12 +813,6 @@ Step branch(const Node& n, Run& r, Cell& out) {
   return condition_taken(n, r, out);
 }
 
-// Which of lesser, equal and greater (by bit, from the lowest) each comparison is true for.
-constexpr uint8_t compare_outcomes[] = {
-    0, 0, 0, 0, 0, 0, 0,  // the arithmetic kinds
-    0b010, 0b101, 0b010, 0b001, 0b100, 0b011, 0b110};  // equal .. greater_or_equal
-static_assert(static_cast<int>(Fast::equal) == 7 && static_cast<int>(Fast::greater_or_equal) == 13);
-
 // A branch whose condition compares a local with a literal integer (`n < 2`, `x = 0`): the
 // comparison's logic worked in line when the local holds an integer too and the condition's node
 // is checked in this run; else the general step. A local found holding anything else leaves the
@@ -833,9 +827,9 @@ Step branch_compare(const Node& n, Run& r, Cell& out) {
   }
   if (c.fast < Fast::equal || !takes(n.types[0], make_logic(false))) return branch(n, r, out);
   int32_t x = left.int_value();
-  int32_t y = c.kid[1]->cell.int_value();
-  int outcome = (x > y) - (x < y) + 1;
-  return branch_taken(n, r, out, (compare_outcomes[static_cast<int>(c.fast)] >> outcome) & 1);
+  Cell condition;
+  integer_op(c.fast, x, c.kid[1]->cell.int_value(), &condition);  // a comparison: never declines
+  return branch_taken(n, r, out, logic::truthy(condition));
 }
 
 template <bool any>
