@@ -137,4 +137,18 @@ inline bool float_op(Fast kind, double x, double y, Cell* out) {
   }
 }
 
+// The orderings of two numbers as doubles, as the comparison natives answer them (the float
+// entry compares the two as doubles, and answers false both ways when either is not a number, as
+// these do); false for every other operator (the equalities allow for rounding). Only the
+// record-free road works them so: the interpreter's operator calls the native.
+inline bool float_order(Fast kind, double x, double y, Cell* out) {
+  switch (kind) {
+    case Fast::lesser: *out = make_logic(x < y); return true;
+    case Fast::greater: *out = make_logic(x > y); return true;
+    case Fast::lesser_or_equal: *out = make_logic(x <= y); return true;
+    case Fast::greater_or_equal: *out = make_logic(x >= y); return true;
+    default: return false;
+  }
+}
+
 }  // namespace vyn::interp

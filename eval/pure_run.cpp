@@ -433,11 +433,12 @@ constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float
   return float_op(kind, number_of(left), number_of(right), &out) ? Step::normal : Step::given_up;
 }
 
-// Arithmetic with a float operand, as often in numeric code as integers alone: out of the integer
-// steps' line, but not with the rarer work.
+// Arithmetic and orderings with a float operand, as often in numeric code as integers alone: out
+// of the integer steps' line, but not with the rarer work.
 [[gnu::noinline]] Step mixed_op(Fast kind, const Cell& left, const Cell& right, Cell& out) {
-  if (kind < Fast::equal && in(number_types, left.type()) && in(number_types, right.type()) &&
-      float_op(kind, number_of(left), number_of(right), &out))
+  if (in(number_types, left.type()) && in(number_types, right.type()) &&
+      (kind < Fast::equal ? float_op(kind, number_of(left), number_of(right), &out)
+                          : float_order(kind, number_of(left), number_of(right), &out)))
     return Step::normal;
   return number_op(kind, left, right, out);
 }
