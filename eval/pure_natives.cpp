@@ -428,7 +428,7 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
   if (signals::pending()) [[unlikely]] return Step::given_up;
-  if (A(args[0], args[Count - 1], out)) [[likely]] return Step::normal;
+  if (A(args, out)) [[likely]] return Step::normal;
   return quick_declined(n, r, args, out);
 }
 

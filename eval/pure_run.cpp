@@ -485,10 +485,18 @@ template <Fast K>
   return K == Fast::none ? n.fast : K;
 }
 
+// What the operators' families check: an operator's word, or the word of the native one is made
+// from, called by its name.
+struct OperatorFamily {
+  static bool check(const Node& n) { return check_infix(n); }
+};
+struct PrefixFamily {
+  static bool check(const Node& n) { return check_prefix_op(n); }
+};
+
 // Both operands worked. Any other left operand than a number goes to the operator's call, which
 // checks it before the right one runs.
-struct Infix {
-  static bool check(const Node& n) { return check_infix(n); }
+struct Infix : OperatorFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
     if (!checked(n)) [[unlikely]] return kind_checked<Infix>(n, r, out);
@@ -504,8 +512,7 @@ struct Infix {
 
 // An operator whose right operand is a literal value, a local or another word: taken in place.
 template <Kind right>
-struct InfixTo {
-  static bool check(const Node& n) { return check_infix(n); }
+struct InfixTo : OperatorFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
     if (!checked(n)) [[unlikely]] return kind_checked<InfixTo>(n, r, out);
@@ -525,8 +532,7 @@ struct InfixTo {
 // An operator whose left operand is a literal value or a local, and whose right one is worked
 // (`1 + length? s`, `n < (k + 1)`).
 template <Kind left_kind>
-struct InfixFrom {
-  static bool check(const Node& n) { return check_infix(n); }
+struct InfixFrom : OperatorFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
     if (!checked(n)) [[unlikely]] return kind_checked<InfixFrom>(n, r, out);
@@ -541,8 +547,7 @@ struct InfixFrom {
 };
 
 // An operator between a local and a literal value (`n - 1`, `n < 2`).
-struct LocalConstant {
-  static bool check(const Node& n) { return check_infix(n); }
+struct LocalConstant : OperatorFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
     if (!checked(n)) [[unlikely]] return kind_checked<LocalConstant>(n, r, out);
@@ -694,7 +699,7 @@ Step converter_call(const Node& n, Run& r, Cell& out) {
   if (!has_room(r, room_of(n, callee))) return Step::given_up;
   if (const Cell* type = datatype_named(n, r); type && type->is(Type::datatype)) {
     answer[0] = *type;
-    if (quick::to(answer[0], answer[1], out)) {
+    if (quick::to(answer, out)) {
       callee.ran = true;
       return Step::normal;
     }
@@ -738,13 +743,8 @@ Step member_call(const Node& n, Run& r, Cell& out) {
   return called<as_callee>(n, r, out);
 }
 
-// The routine of a call noting nothing, made for the count of its arguments.
-Handler unnoted_call(int32_t fixed) {
-  switch (fixed) {
-    case 1: return call<unnoted, 1>;
-    default: return call<unnoted>;
-  }
-}
+// The routine of a call noting nothing: one made for a single argument, the most common count.
+Handler unnoted_call(int32_t fixed) { return fixed == 1 ? call<unnoted, 1> : call<unnoted>; }
 
 // The routine of a call node for the callee its check found.
 void calls_noted(const Node& n, const Form& callee, const Cell& fn) {
@@ -758,8 +758,7 @@ void calls_noted(const Node& n, const Form& callee, const Cell& fn) {
 }
 
 // A native or action an operator is made from, called by its name.
-struct PrefixOp {
-  static bool check(const Node& n) { return check_prefix_op(n); }
+struct PrefixOp : PrefixFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
     if (!checked(n)) [[unlikely]] return kind_checked<PrefixOp>(n, r, out);
@@ -776,8 +775,7 @@ struct PrefixOp {
 };
 
 // The same with both arguments locals or literal values (`add n 1`), read in place.
-struct PrefixLeaf {
-  static bool check(const Node& n) { return check_prefix_op(n); }
+struct PrefixLeaf : PrefixFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
     if (!checked(n)) [[unlikely]] return kind_checked<PrefixLeaf>(n, r, out);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/cell.hpp"
+#include "eval/interp_steps.hpp"
 #include "values/numbers/logic.hpp"
 #include "values/registry.hpp"
 #include "values/series/series.hpp"
@@ -22,9 +23,8 @@ Quick quick_of(const Cell& callable);
 
 namespace quick {
 
-// The answer for the arguments (the first, and the second when the native takes two) in `out`, or
-// false, leaving `out` as it was: the entry is called as usual.
-using Answer = bool (*)(const Cell& first, const Cell& second, Cell& out);
+// The answer for the arguments in `out`, or false: the entry is called as usual.
+using Answer = bool (*)(const Cell* args, Cell& out);
 
 // The types whose entry for the slot is the one every series type shares, by bit: noted once the
 // datatypes are registered (at the first check of a native's node; no entry changes afterwards).
@@ -33,35 +33,35 @@ inline uint64_t shared_entry_types = 0;
 
 template <Action A>
 inline bool shares_series_entry(const Cell& value) {
-  auto t = static_cast<unsigned>(value.type());
-  return t < 64 && ((shared_entry_types<A> >> t) & 1);
+  return in(shared_entry_types<A>, value.type());
 }
 
-inline bool length(const Cell& series, const Cell&, Cell& out) {
-  if (!shares_series_entry<Action::length_q>(series)) return false;
-  Cell s = series;  // a head past the tail is clamped in the entry's copy of the argument alone
+inline bool length(const Cell* args, Cell& out) {
+  if (!shares_series_entry<Action::length_q>(args[0])) return false;
+  Cell s = args[0];  // a head past the tail is clamped in the entry's copy of the argument alone
   out = make_integer(series::units_left(s, false));
   return true;
 }
 
-inline bool pick(const Cell& series, const Cell& index, Cell& out) {
-  if (!index.is(Type::integer) || !shares_series_entry<Action::pick>(series)) return false;
-  out = series::picked(series, index.int_value());
+inline bool pick(const Cell* args, Cell& out) {
+  if (!args[1].is(Type::integer) || !shares_series_entry<Action::pick>(args[0])) return false;
+  out = series::picked(args[0], args[1].int_value());
   return true;
 }
 
 template <Action A, Cell (*Answer)(const Cell&)>
-inline bool position(const Cell& series, const Cell&, Cell& out) {
-  if (!shares_series_entry<A>(series)) return false;
-  out = Answer(series);
+inline bool position(const Cell* args, Cell& out) {
+  if (!shares_series_entry<A>(args[0])) return false;
+  out = Answer(args[0]);
   return true;
 }
 
 // to integer! of an integer or a character, and to float! of those or a float, as the datatypes'
 // entries make them (values/numbers/integer_convert.cpp, float_convert.cpp): the value itself
 // when it has the type already, else the number made from its integer value.
-inline bool to(const Cell& type, const Cell& v, Cell& out) {
-  Type t = type.is(Type::datatype) ? datatype_of(type) : type.type();
+inline bool to(const Cell* args, Cell& out) {
+  Type t = args[0].is(Type::datatype) ? datatype_of(args[0]) : args[0].type();
+  const Cell& v = args[1];
   if (v.is(t) && (t == Type::integer || t == Type::float_)) {
     out = v;
     return true;
@@ -76,13 +76,13 @@ inline bool to(const Cell& type, const Cell& v, Cell& out) {
   return true;
 }
 
-inline bool not_(const Cell& value, const Cell&, Cell& out) {
-  out = make_logic(logic::falsy(value));
+inline bool not_(const Cell* args, Cell& out) {
+  out = make_logic(logic::falsy(args[0]));
   return true;
 }
 
-inline bool type_of(const Cell& value, const Cell&, Cell& out) {
-  out = make_datatype(value.type());
+inline bool type_of(const Cell* args, Cell& out) {
+  out = make_datatype(args[0].type());
   return true;
 }
 
