@@ -1199,6 +1199,13 @@ const Form* reduced_form_of(const Cell& block) {
   return f && f->pure ? f : nullptr;
 }
 
-void init() { set_code_drop_hook(drop); }
+void init() {
+  set_code_drop_hook(drop);
+  // a runtime started before this one in the process left forms naming its blocks, all gone now
+  slots.clear();
+  free_slots.clear();
+  sharers.clear();
+  taken.clear();
+}
 
 }  // namespace vyn::interp::pure
