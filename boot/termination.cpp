@@ -9,6 +9,7 @@
 
 #include "boot/routines.hpp"
 #include "core/error.hpp"
+#include "core/print_hooks.hpp"
 #include "eval/exits.hpp"
 #include "values/frames.hpp"
 #include "eval/interp.hpp"
@@ -52,6 +53,7 @@ void save_settings() {
 }
 
 void end_for_signal(int signal) {
+  output::release_held();  // a replay cut short leaves no print to hold back
   save_settings();
   end_process(128 + signal);
 }

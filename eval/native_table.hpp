@@ -57,7 +57,7 @@ inline constexpr EffectRow effect_rows[] = {
 };
 // An index no row fills keeps a mark no row makes (every flag at once), so that it cannot pass for
 // effect::none.
-inline constexpr effect::Flags unfilled = 0xFF;
+inline constexpr effect::Flags unfilled = 0xFFFF;
 constexpr std::array<effect::Flags, count + 1> effects_by_index() {
   std::array<effect::Flags, count + 1> t{};
   t.fill(unfilled);

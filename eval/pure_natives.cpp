@@ -5,6 +5,7 @@
 #include "core/run_guard.hpp"
 #include "core/stack.hpp"
 #include "eval/call_steps.hpp"
+#include "eval/natives/support.hpp"
 #include "eval/pure_steps.hpp"
 #include "eval/quick_readers.hpp"
 #include "eval/routine_call.hpp"
@@ -73,6 +74,7 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
 [[gnu::always_inline]] inline bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
   if (count > 0 && args[0].is(Type::port)) return false;
   effect::Flags flags = n.effects;
+  if ((flags & effect::outputs) && count > 0 && args[0].is(Type::block)) return false;  // reduced: code
   int32_t from = 0;
   if ((flags & effect::changes_first) && count > 0 && !in(immediate_types, args[0].type())) {
     if (!made_in(r, args[0])) return false;
@@ -220,7 +222,8 @@ template <class Steps>
   run_guard::on = was_on;
   if (f == Flow::normal) out = *stack::arguments();
   mark.cut();
-  return f == Flow::normal && in(plain_types, out.type()) ? Step::normal : Step::given_up;
+  // unset (print's answer) is a value a run may hold, as a loop's: what takes it checks for it
+  return f == Flow::normal && in(plain_types | type_bit(Type::unset), out.type()) ? Step::normal : Step::given_up;
 }
 
 // The call's table of refinements for a path to a native: each used one's first argument, as the
@@ -277,9 +280,17 @@ template <bool Refined>
 
 namespace {
 
-// An append to a block the run did not make: only to one with no owner to tell and no form kept in
-// its note, which a write drops; its length noted first, so that a run given up, here or later,
-// sets it back.
+// A series a plain append may add to and a run given up set back: a block, or a string given a
+// value that is text or refers to no series (which the append forms, one level).
+[[gnu::always_inline]] inline bool appendable(const Node& n, const Cell* args) {
+  if (args[0].is(Type::block)) return true;
+  return args[0].is(Type::string) && n.count == 2 &&
+         (in(immediate_types, args[1].type()) || in(flat_types, args[1].type()));
+}
+
+// An append to a series the run did not make: only to one with no owner to tell and no form kept
+// in its note, which a write drops; its length noted first, so that a run given up, here or later,
+// sets it back (in units: a string may have been widened since).
 // Refined: a path to a native with refinements used, whose table is refs.
 template <bool Refined>
 [[gnu::always_inline]] inline Step appended_call(const Node& n, Run& r, const Cell* args, Cell& out,
@@ -295,16 +306,61 @@ template <bool Refined>
   for (int32_t i = 0; i < r.appends; ++i) noted |= r.appended[i].node == node;
   if (!noted) {
     if (r.appends == most_appends) return Step::given_up;
-    r.appended[r.appends++] = Appended{node, b->tail};
+    r.appended[r.appends++] = Appended{node, b->tail >> b->shift()};
   }
   return called_entry<Refined>(n, args, out, refs);
+}
+
+template <bool Refined>
+Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs);
+
+// The text a block of values forms to, as print forms the block it reduced, made under the guard:
+// false when an error or a collection coming due gives the run up.
+bool formed(Run& r, const Cell& values, Cell& out) {
+  if (!stack::has_room(4)) return false;
+  Cell* top = stack::top();
+  bool was_on = run_guard::on;
+  run_guard::on = true;
+  bool made = true;
+  try {
+    out = *natives::print_text(values);
+  } catch (const run_guard::Abort&) {
+    made = false;
+  } catch (const std::bad_alloc&) {
+    made = false;
+  } catch (const std::length_error&) {
+    made = false;
+  }
+  run_guard::on = was_on;
+  stack::set_top(top);
+  if (made && r.made < most_fresh) r.fresh[r.made++] = series_node(out);
+  return made;
+}
+
+// A block handed to a native that outputs it (print): reduced on the road as the native would
+// reduce it, within its frame and cells, then formed and output as the text it makes. Only a block
+// of values that are text or refer to no series is formed so, one level deep.
+template <bool Refined>
+[[gnu::noinline]] Step output_of_block(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
+  constexpr int32_t frame = 1, cells = 4;  // the native's frame, its argument and buffer
+  r.frames_left -= frame;
+  r.cells_left -= cells;
+  Cell values;
+  Step s = reduced(args[0], r, values, true);
+  r.frames_left += frame;
+  r.cells_left += cells;
+  Cell text;
+  if (s != Step::normal || !shallow(values) || !formed(r, values, text)) return Step::given_up;
+  return changing_call<Refined>(n, r, &text, out, refs);
 }
 
 // A native whose row says it may walk, make or change what its arguments refer to.
 template <bool Refined>
 [[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
-  if ((n.effects & effect::appends) && args[0].is(Type::block) && !made_in(r, args[0]))
+  if ((n.effects & effect::appends) && appendable(n, args) && !made_in(r, args[0]))
     return appended_call<Refined>(n, r, args, out, refs);
+  if ((n.effects & effect::outputs) && n.count == 1 && args[0].is(Type::block))
+    return output_of_block<Refined>(n, r, args, out, refs);
   if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
   Step s = called_entry<Refined>(n, args, out, refs);
   if (s == Step::normal) note_made(n, r, args, n.count, out);
@@ -320,7 +376,7 @@ template <bool Refined = false>
 [[gnu::always_inline]] inline Step native_called(const Node& n, Run& r, const Cell* args, Cell& out,
                                                  const int32_t* refs = nullptr) {
   if (n.effects != effect::none) {
-    if ((n.effects & effect::appends) && args[0].is(Type::block) && r.made == 0)
+    if ((n.effects & effect::appends) && r.made == 0 && appendable(n, args))
       return appended_call<Refined>(n, r, args, out, refs);
     return changing_call<Refined>(n, r, args, out, refs);
   }
@@ -519,9 +575,14 @@ Step body_call(const Node& n, Run& r, Cell& out) {
   return s;
 }
 
-void undo_appends(Run& r) {
-  for (int32_t i = r.appends - 1; i >= 0; --i) buffer_of(r.appended[i].node)->tail = r.appended[i].tail;
+void undo_run(Run& r) {
+  for (int32_t i = r.appends - 1; i >= 0; --i) {
+    SeriesBuffer* b = buffer_of(r.appended[i].node);
+    b->tail = r.appended[i].length << b->shift();
+  }
   r.appends = 0;
+  output::hold_back(output::prints_made() - r.prints);
+  r.prints = output::prints_made();
 }
 
 namespace {

@@ -1231,7 +1231,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   r.copy = f;
   run_guard::collection_due = false;
   if (step(*f->body, r, out) == Step::given_up) {
-    undo_appends(r);
+    undo_run(r);
     // A collection that came due is the interpreter's to run: no reason to leave the road, nor to
     // keep the call's callees and loops off it once the collection has run. A body holding a loop
     // that makes garbage may give up so at every call, throwing away the passes before the
@@ -1311,7 +1311,7 @@ Loop::Pass Loop::pass() {
     }
   }
   if (failed) {
-    undo_appends(r);
+    undo_run(r);
     if (!run_guard::collection_due) {
       ++failed->aborts;
       ++given_up_;

@@ -61,8 +61,9 @@ inline bool saw(const Node& n, const Cell& value) {
 Step native_call(const Node& n, Run& r, Cell& out);
 Step native_path(const Node& n, Run& r, Cell& out);
 Step infix_native(const Node& n, Run& r, Cell& out);
-// Sets the blocks a run appended to back to their lengths before it (a run given up).
-void undo_appends(Run& r);
+// What a run given up leaves to its replay: the blocks it appended to set back to their lengths
+// before it, and the prints it made held back, since the replay makes them again.
+void undo_run(Run& r);
 // reduce of the value on the road: a new block of its expressions' values. With `inner`, a block
 // only a C++ body reads (rejoin's), made with no room to spare.
 Step reduced(const Cell& block, Run& r, Cell& out, bool inner = false);

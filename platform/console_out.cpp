@@ -47,6 +47,20 @@ class Chunks {
     if (tracked_) console_render::track(cp);
     if (used_ >= 4096) flush();
   }
+  // Latin-1 text to a stream that follows no cursor: its ASCII runs copied whole.
+  void latin1(const uint8_t* text, size_t units) {
+    size_t i = 0;
+    while (i < units) {
+      size_t run = 0;
+      size_t room = 4096 - used_;
+      while (i + run < units && run < room && text[i + run] < 0x80) ++run;
+      std::memcpy(chunk_ + used_, text + i, run);
+      used_ += run;
+      i += run;
+      if (used_ >= 4096) flush();
+      else if (i < units) add(text[i++]);
+    }
+  }
   void text(const std::string& utf8) {  // ASCII only
     for (char c : utf8) add(static_cast<unsigned char>(c));
   }
@@ -85,15 +99,19 @@ bool output_is_console() { return console; }
 void print_units(const uint8_t* text, size_t units, uint32_t unit, bool line_end) {
   bool terminal = console;
   Chunks out(terminal);
-  for (size_t i = 0; i < units; ++i) {
-    uint32_t cp = console_seq::unit_at(text, unit, i);
-    if (cp == 27 && terminal) {
-      if (size_t used = interpret(text, units, unit, i, out)) {
-        i += used - 1;
-        continue;
+  if (unit == 1 && !terminal) {
+    out.latin1(text, units);
+  } else {
+    for (size_t i = 0; i < units; ++i) {
+      uint32_t cp = console_seq::unit_at(text, unit, i);
+      if (cp == 27 && terminal) {
+        if (size_t used = interpret(text, units, unit, i, out)) {
+          i += used - 1;
+          continue;
+        }
       }
+      out.add(cp);
     }
-    out.add(cp);
   }
   if (line_end) out.add('\n');
   out.flush();

@@ -22,15 +22,6 @@ Cell& buffer() {
   return print_buffer;
 }
 
-// The text a value prints as: a string unchanged, anything else formed.
-Cell* text_of(const Cell& value) {
-  if (value.is(Type::string)) return stack::push(value);
-  Cell* v = stack::push(value);
-  Cell* out = string::make_at(stack::push_unset(), 16);
-  actions::form_direct(v, out, nullptr, 0x7FFFFFFF);
-  return out;
-}
-
 // Cuts the print buffer back to what enclosing prints hold, however this print ends.
 struct BufferScope {
   int32_t saved_index;
@@ -44,7 +35,7 @@ struct BufferScope {
 [[nodiscard]] Flow print_value(const Call& c, bool line_end) {
   Cell value = c.args[0];
   if (!value.is(Type::block)) {
-    output::call_print_hooks(*text_of(value), line_end);
+    output::call_print_hooks(*print_text(value), line_end);
   } else {
     Cell& buf = buffer();
     BufferScope scope{series_head(buf), block::length_total(buf)};
@@ -52,7 +43,7 @@ struct BufferScope {
     Cell* out = stack::push(buf);
     Flow f = reduce_into(value, out);
     if (f != Flow::normal) return f;
-    output::call_print_hooks(*text_of(*out), line_end);
+    output::call_print_hooks(*print_text(*out), line_end);
   }
   last_line_end = line_end;
   c.args[0] = make_unset();
@@ -61,6 +52,14 @@ struct BufferScope {
 }
 
 }  // namespace
+
+Cell* print_text(const Cell& value) {
+  if (value.is(Type::string)) return stack::push(value);
+  Cell* v = stack::push(value);
+  Cell* out = string::make_at(stack::push_unset(), 16);
+  actions::form_direct(v, out, nullptr, 0x7FFFFFFF);
+  return out;
+}
 
 bool last_lf() { return last_line_end; }
 void forget_print_buffer() { print_buffer = make_none(); }

@@ -28,6 +28,10 @@ Cell* caught_error();
 // The word of a call frame pushed by a native for its own work.
 const Cell& body_word();
 
+// The text print and prin output for a value, pushed: a string itself, anything else formed (a
+// block print reduced first is formed so too).
+Cell* print_text(const Cell& value);
+
 // A fresh runtime's root block holds no print buffer yet: the one print kept is gone.
 void forget_print_buffer();
 

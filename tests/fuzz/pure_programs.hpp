@@ -11,12 +11,13 @@
 // Then the functions are called, each call inside `try`, with small and edge values and with
 // first arguments deep enough to meet the stack limits; between calls the globals change type and
 // a function may be defined again. The transcript molds each call's value, or its error's type,
-// id, arguments, near, where and depth, and the words and stacks afterwards.
+// id, arguments, near, where and depth, and the words and stacks afterwards, then what the
+// program printed.
 //
 // A wide program has all of that and more: float, text, character and block values passed along,
 // held and compared (floats near the ends of their range, infinities and not-a-number, integers
 // overflowing into floats); the natives an operator is made from called by name, on nested
-// arguments; the guard made a `case`; typed arguments called with values of the wrong type; a
+// arguments; the guard made a `case`; typed arguments called with values of the wrong type; output printed from bodies; a
 // refinement (off in the bodies' plain calls, on through a path) and locals made by `function`; an
 // object `o` whose field is read, set and whose function is called through paths, from its word
 // or from an argument or local that may hold it; natives called through paths with refinements;
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "core/print_hooks.hpp"
 #include "core/stack.hpp"
 #include "eval/exits.hpp"
 #include "eval/interp.hpp"
@@ -40,6 +42,7 @@
 #include "values/frames.hpp"
 #include "values/lexer/lexer.hpp"
 #include "values/text/string_storage.hpp"
+#include "view/tui/hooks.hpp"
 
 namespace vyn::pure_programs {
 
@@ -374,7 +377,17 @@ class Generator {
   std::string body(int d) {
     std::string s = expr(d);
     if (c_.percent(50)) s += " " + expr(d);
+    if (wide_ && c_.percent(20)) s = printed(d) + " " + s;
     return s;
+  }
+  // Output from a body, which a run given up after it must not make twice: a value printed, with
+  // or without a line end, or a block of two reduced first.
+  std::string printed(int d) {
+    switch (c_.below(3)) {
+      case 0: return "print " + expr(d - 1);
+      case 1: return "prin " + expr(d - 1);
+      default: return cat({"print [", expr(d - 1), " ", expr(d - 1), "]"});
+    }
   }
 
   // A call of an earlier function or of itself. The first argument of an earlier function is
@@ -487,8 +500,17 @@ inline std::string program(Choices& c, bool wide = false) { return Generator(c, 
 
 // Runs the program with the road on or off; answers the transcript it made, or what stopped it.
 // Runs where the program's stack is large enough for the frame limit to trip first.
+// What the program printed, in the order printed, kept for its transcript.
+inline std::string printed_text;
+inline void keep_printed(const Cell& str, bool line_end) {
+  printed_text += string::to_utf8(str);
+  if (line_end) printed_text += '\n';
+}
+
 inline std::string transcript(const std::string& text, bool road) {
   interp::pure::enabled = road;
+  printed_text.clear();
+  output::init(keep_printed);
   stack::Mark mark;
   int depth = stack::frame_depth();
   Cell* top = stack::top();
@@ -505,7 +527,8 @@ inline std::string transcript(const std::string& text, bool road) {
     stack::catch_error_at(depth, top);
   }
   interp::pure::enabled = true;
-  return answer;
+  output::init(tui::print_string);
+  return answer + "\nprinted:\n" + printed_text;
 }
 
 }  // namespace vyn::pure_programs

@@ -8,7 +8,7 @@
 
 namespace vyn::effect {
 
-using Flags = uint8_t;
+using Flags = uint16_t;
 inline constexpr Flags none = 0;
 // Changes a value that existed before the call (an argument, a word, a field, a series) or the
 // world outside (files, the console, the network, the clock's or random generator's state).
@@ -25,9 +25,10 @@ inline constexpr Flags reads_frames = 4;
 // no more than a few.
 inline constexpr Flags deep = 8;
 
-// Adds at the tail of the block! its first argument refers to, and does nothing else, when that
-// block has no owner to tell of changes and no refinement is used: the row's other flags are for
-// every other target. Undone by setting the block's length back.
+// Adds at the tail of the block! its first argument refers to, or of the string! given a value
+// that is text or refers to no series, and does nothing else, when that series has no owner to
+// tell of changes and no refinement is used: the row's other flags are for every other target.
+// Undone by setting the series' length back.
 inline constexpr Flags appends = 32;
 
 // The flags that arguments referring to no series (numbers, chars, logic, none...) make harmless.
@@ -42,12 +43,19 @@ inline constexpr Flags port_writes = 64;
 // change is the run's own.
 inline constexpr Flags changes_first = 128;
 
+// Its writes are output through the print hooks alone (core/print_hooks.hpp), and it runs code and
+// reads frames only for a block argument, which it reduces first: on any other argument it forms
+// its text (walking it as `deep` says) and prints it. A run may print so: when the run is given up,
+// the interpreter's replay of it holds back as many prints as the run made.
+inline constexpr Flags outputs = 256;
+
 // The flags left once those its arguments explain are set aside: what a native may do whatever
 // arguments the record-free road hands it.
 constexpr Flags beyond_arguments(Flags f) {
   if (f & port_writes) f &= ~writes;
+  if (f & outputs) f &= ~(writes | runs_code | reads_frames);
   if (f & changes_first) f &= ~(writes | runs_code);
-  return f & ~(through_arguments | port_writes | changes_first);
+  return f & ~(through_arguments | port_writes | changes_first | outputs);
 }
 
 }  // namespace vyn::effect

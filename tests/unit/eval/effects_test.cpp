@@ -16,7 +16,7 @@ using natives::Native;
 
 constexpr effect::Flags all_flags =
     effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments | effect::appends |
-    effect::port_writes | effect::changes_first;
+    effect::port_writes | effect::changes_first | effect::outputs;
 
 struct Case {
   const char* word;
@@ -54,7 +54,7 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       {"trim", effect::changes_first}, {"insert", effect::changes_first | effect::deep},
       {"set", effect::writes | effect::runs_code},
       // the world outside, read or changed
-      {"print", effect::writes}, {"random", effect::writes}, {"now", effect::writes},
+      {"print", effect::writes | effect::outputs}, {"prin", effect::outputs}, {"random", effect::writes}, {"now", effect::writes},
       {"get-env", effect::writes}, {"write-stdout", effect::writes},
       // vector! arithmetic with a number changes the vector, and only it
       {"add", effect::writes_arguments}, {"divide", effect::writes_arguments},
