@@ -375,10 +375,15 @@ class Compiler {
   }
 
   // A native, action or routine that only reads its arguments, called with every refinement off.
+  // A make from a literal block (an object's spec, say) would give every run up there.
   bool native_call(const Cell& w, const Cell& callable, const Cell& code, int32_t& position, int32_t end,
                    int32_t& out) {
     int32_t n = arity(callable);
-    return n >= 0 && n <= most_arguments && with_arguments(Kind::native_call, w, n, code, position, end, out);
+    if (n < 0 || n > most_arguments || !with_arguments(Kind::native_call, w, n, code, position, end, out)) return false;
+    const Node& node = f_.nodes[out];
+    if (!(effects_of(callable) & effect::makes) || n < 2) return true;
+    const Node& spec = f_.nodes[f_.kids[node.first + 1]];
+    return !(spec.kind == Kind::constant && spec.cell.is(Type::block));
   }
 
   // Whether an operator follows at position: it would take the value before as its left operand.

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "core/cell.hpp"
-#include "core/print_hooks.hpp"
 #include "eval/branch_natives.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
@@ -170,11 +169,11 @@ struct Write {
   Cell value;
 };
 
-// A series a run appended to, and its length in units before: a run given up sets it back.
+// A series a run appended to, and its length in bytes before: a run given up sets it back.
 inline constexpr int32_t most_appends = 8;
 struct Appended {
   NodeId node;
-  uint32_t length;
+  uint32_t tail;
 };
 
 // The series natives made in a run, which nothing outside it refers to: a run may change them.
@@ -192,7 +191,7 @@ struct Activation {
 // as the interpreter's steps would use it, the words set so far and the blocks appended to.
 struct Run {
   Run(Cell* s, int32_t frames, int32_t cells)
-      : slots(s), frames_left(frames), cells_left(cells), frames_start(frames), prints(output::prints_made()) {}
+      : slots(s), frames_left(frames), cells_left(cells), frames_start(frames) {}
   Cell* slots;
   int32_t frames_left;
   int32_t cells_left;
@@ -212,7 +211,10 @@ struct Run {
   // (Form::copied). Set and set back only by the calls of such functions (and path calls).
   const Form* copy = nullptr;
   Cell pass;  // the value a loop on the road sets its word to for the pass to come (unset till then)
-  uint64_t prints;  // the prints made before the run: those made since are held back from its replay
+  // The prints made before the run's first, noted at that print: those made since are held back
+  // from its replay (no_prints while it made none).
+  static constexpr uint64_t no_prints = ~uint64_t{0};
+  uint64_t prints = no_prints;
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 

@@ -2,6 +2,7 @@
 // says what its callable may do (values/callables/effects.hpp); a run calls only what reads its
 // arguments and nothing else, or what writes or walks deep only through arguments that refer to
 // no series, given such arguments.
+#include "core/print_hooks.hpp"
 #include "core/run_guard.hpp"
 #include "core/stack.hpp"
 #include "eval/call_steps.hpp"
@@ -40,6 +41,19 @@ constexpr uint64_t flat_types = type_bit(Type::string) | type_bit(Type::file) | 
                                 type_bit(Type::tag) | type_bit(Type::email) | type_bit(Type::ref) |
                                 type_bit(Type::binary);
 
+// What make is called on from a run (effect::makes): datatypes whose values hold no code, made
+// from a spec that refers to no series (a size, a number), or for these, from text too.
+constexpr uint64_t made_from_text = flat_types | type_bit(Type::bitset) | type_bit(Type::integer) |
+                                    type_bit(Type::float_) | type_bit(Type::percent) | type_bit(Type::char_);
+constexpr uint64_t made_from_size = made_from_text | type_bit(Type::block) | type_bit(Type::paren) |
+                                    type_bit(Type::hash) | type_bit(Type::map);
+bool makes_plainly(const Cell* args) {
+  if (!args[0].is(Type::datatype)) return false;
+  Type t = datatype_of(args[0]);
+  if (in(immediate_types, args[1].type())) return in(made_from_size, t);
+  return in(flat_types, args[1].type()) && in(made_from_text, t);
+}
+
 bool made_in(const Run& r, const Cell& value) {
   if (!in(flat_types, value.type()) && !series::is_cell_series(value.type())) return false;
   NodeId node = series_node(value);
@@ -74,7 +88,6 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
 [[gnu::always_inline]] inline bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
   if (count > 0 && args[0].is(Type::port)) return false;
   effect::Flags flags = n.effects;
-  if ((flags & effect::outputs) && count > 0 && args[0].is(Type::block)) return false;  // reduced: code
   int32_t from = 0;
   if ((flags & effect::changes_first) && count > 0 && !in(immediate_types, args[0].type())) {
     if (!made_in(r, args[0])) return false;
@@ -280,17 +293,30 @@ template <bool Refined>
 
 namespace {
 
-// A series a plain append may add to and a run given up set back: a block, or a string given a
-// value that is text or refers to no series (which the append forms, one level).
+// Whether appending the value to the string keeps its unit: a string widened for a wider
+// character would not be set back by its length alone. Values that refer to no series form as
+// ASCII but for characters; text may have units as wide as it has characters for.
+bool keeps_unit(const Cell& string, const Cell& value) {
+  uint32_t unit = buffer_of(series_node(string))->unit();
+  if (value.is(Type::char_)) {
+    auto cp = static_cast<uint32_t>(value.int_value());
+    return cp < 0x100 || (cp < 0x10000 && unit >= 2) || unit >= 4;
+  }
+  if (in(immediate_types, value.type())) return true;
+  return in(flat_types, value.type()) && !value.is(Type::binary) && buffer_of(series_node(value))->unit() <= unit;
+}
+
+// A series a plain append may add to and a run given up set back by its length: a block, or a
+// string given a value that is text or refers to no series (which the append forms, one level)
+// and needs no wider unit.
 [[gnu::always_inline]] inline bool appendable(const Node& n, const Cell* args) {
   if (args[0].is(Type::block)) return true;
-  return args[0].is(Type::string) && n.count == 2 &&
-         (in(immediate_types, args[1].type()) || in(flat_types, args[1].type()));
+  return args[0].is(Type::string) && n.count == 2 && keeps_unit(args[0], args[1]);
 }
 
 // An append to a series the run did not make: only to one with no owner to tell and no form kept
 // in its note, which a write drops; its length noted first, so that a run given up, here or later,
-// sets it back (in units: a string may have been widened since).
+// sets it back.
 // Refined: a path to a native with refinements used, whose table is refs.
 template <bool Refined>
 [[gnu::always_inline]] inline Step appended_call(const Node& n, Run& r, const Cell* args, Cell& out,
@@ -306,13 +332,29 @@ template <bool Refined>
   for (int32_t i = 0; i < r.appends; ++i) noted |= r.appended[i].node == node;
   if (!noted) {
     if (r.appends == most_appends) return Step::given_up;
-    r.appended[r.appends++] = Appended{node, b->tail >> b->shift()};
+    r.appended[r.appends++] = Appended{node, b->tail};
   }
   return called_entry<Refined>(n, args, out, refs);
 }
 
+// The native called on arguments its row's flags allow, noting a series it made as the run's.
 template <bool Refined>
-Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs);
+[[gnu::always_inline]] inline Step allowed_call(const Node& n, Run& r, const Cell* args, Cell& out,
+                                                const int32_t* refs) {
+  if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
+  Step s = called_entry<Refined>(n, args, out, refs);
+  if (s == Step::normal) note_made(n, r, args, n.count, out);
+  return s;
+}
+
+// A print of text or of a value that refers to no series (print's answer is unset, and makes
+// nothing): the prints made before the run's first are noted, for a replay to hold back.
+template <bool Refined>
+Step printed(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
+  if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
+  if (r.prints == Run::no_prints) r.prints = output::prints_made();
+  return called_entry<Refined>(n, args, out, refs);
+}
 
 // The text a block of values forms to, as print forms the block it reduced, made under the guard:
 // false when an error or a collection coming due gives the run up.
@@ -351,7 +393,19 @@ template <bool Refined>
   r.cells_left += cells;
   Cell text;
   if (s != Step::normal || !shallow(values) || !formed(r, values, text)) return Step::given_up;
-  return changing_call<Refined>(n, r, &text, out, refs);
+  return printed<Refined>(n, r, &text, out, refs);
+}
+
+// A native whose row says it outputs (print) or makes values of a datatype (make).
+template <bool Refined>
+[[gnu::noinline]] Step output_or_make(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
+  if (n.effects & effect::outputs) {
+    if (n.count > 0 && args[0].is(Type::block))
+      return n.count == 1 ? output_of_block<Refined>(n, r, args, out, refs) : Step::given_up;
+    return printed<Refined>(n, r, args, out, refs);
+  }
+  if (!makes_plainly(args)) return Step::given_up;
+  return allowed_call<Refined>(n, r, args, out, refs);
 }
 
 // A native whose row says it may walk, make or change what its arguments refer to.
@@ -359,12 +413,9 @@ template <bool Refined>
 [[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
   if ((n.effects & effect::appends) && appendable(n, args) && !made_in(r, args[0]))
     return appended_call<Refined>(n, r, args, out, refs);
-  if ((n.effects & effect::outputs) && n.count == 1 && args[0].is(Type::block))
-    return output_of_block<Refined>(n, r, args, out, refs);
-  if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
-  Step s = called_entry<Refined>(n, args, out, refs);
-  if (s == Step::normal) note_made(n, r, args, n.count, out);
-  return s;
+  if (n.effects & (effect::outputs | effect::makes)) [[unlikely]]
+    return output_or_make<Refined>(n, r, args, out, refs);
+  return allowed_call<Refined>(n, r, args, out, refs);
 }
 
 }  // namespace
@@ -578,11 +629,13 @@ Step body_call(const Node& n, Run& r, Cell& out) {
 void undo_run(Run& r) {
   for (int32_t i = r.appends - 1; i >= 0; --i) {
     SeriesBuffer* b = buffer_of(r.appended[i].node);
-    b->tail = r.appended[i].length << b->shift();
+    b->tail = r.appended[i].tail;
   }
   r.appends = 0;
-  output::hold_back(output::prints_made() - r.prints);
-  r.prints = output::prints_made();
+  if (r.prints != Run::no_prints) {
+    output::hold_back(output::prints_made() - r.prints);
+    r.prints = Run::no_prints;
+  }
 }
 
 namespace {

@@ -49,13 +49,21 @@ inline constexpr Flags changes_first = 128;
 // the interpreter's replay of it holds back as many prints as the run made.
 inline constexpr Flags outputs = 256;
 
+// Makes a new value of the datatype its first argument names from the spec its second gives, and
+// does nothing else, for a datatype whose values hold no code (a series, map, bitset or number)
+// and a spec that refers to no series (or, for text, binaries, bitsets and numbers, is text): its
+// code runs and frame reads are for the other datatypes (an object's spec is run, an error notes
+// where it was made) and specs.
+inline constexpr Flags makes = 512;
+
 // The flags left once those its arguments explain are set aside: what a native may do whatever
 // arguments the record-free road hands it.
 constexpr Flags beyond_arguments(Flags f) {
   if (f & port_writes) f &= ~writes;
   if (f & outputs) f &= ~(writes | runs_code | reads_frames);
+  if (f & makes) f &= ~(runs_code | reads_frames);
   if (f & changes_first) f &= ~(writes | runs_code);
-  return f & ~(through_arguments | port_writes | changes_first | outputs);
+  return f & ~(through_arguments | port_writes | changes_first | outputs | makes);
 }
 
 }  // namespace vyn::effect

@@ -16,7 +16,7 @@ using natives::Native;
 
 constexpr effect::Flags all_flags =
     effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments | effect::appends |
-    effect::port_writes | effect::changes_first | effect::outputs;
+    effect::port_writes | effect::changes_first | effect::outputs | effect::makes;
 
 struct Case {
   const char* word;
@@ -47,7 +47,7 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       // evaluating blocks and functions
       {"do", effect::runs_code}, {"reduce", effect::runs_code}, {"if", effect::runs_code},
       {"foreach", effect::runs_code}, {"apply", effect::runs_code}, {"sort", effect::runs_code},
-      {"make", effect::runs_code}, {"parse", effect::runs_code},
+      {"make", effect::runs_code | effect::makes}, {"parse", effect::runs_code},
       // a series changed in place may call its owner's on-deep-change*
       {"append", effect::writes | effect::runs_code | effect::appends},
       {"uppercase", effect::writes | effect::runs_code | effect::changes_first},
