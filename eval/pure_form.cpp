@@ -567,6 +567,7 @@ class Compiler {
     if (len < 2) return false;
     int32_t head = path_head(p);
     if (head == no_head) return false;
+    if (len == 2 && pick_path(p, head, out)) return true;
     const Cell* v = head_value(p, head);
     if (v && head < 0 && (v->is(Type::native) || v->is(Type::action))) return native_path(p, *v, code, position, end, out);
     int32_t k = 1;
@@ -598,6 +599,30 @@ class Compiler {
     f_.nodes[out].head = static_cast<int8_t>(head);
     f_.nodes[out].fixed = static_cast<uint8_t>(fixed);
     f_.nodes[out].refinements = static_cast<uint8_t>(len - k);
+    return true;
+  }
+
+  // A path of a word and an integer or a get-word (`b/2`, `b/:i`) from a word holding a block or
+  // string now (or a local, whose value is seen when the run checks it): the pick its step makes.
+  bool pick_path(const Cell& p, int32_t head, int32_t& out) {
+    Cell& h = block::cells_for_cache(p)[0];
+    Cell& e = block::cells_for_cache(p)[1];
+    if (!e.is(Type::integer) && !e.is(Type::get_word)) return false;
+    const Cell* v = head >= 0 ? nullptr : resolved_value(h);
+    if (v && !v->is(Type::block) && !v->is(Type::string)) return false;
+    int32_t from, at;
+    if (!get_word(h, from)) return false;
+    if (e.is(Type::integer)) {
+      Node k{Kind::constant};
+      k.cell = e;
+      at = add(k);
+    } else if (!get_word(e, at)) {
+      return false;
+    }
+    Node n{Kind::pick_path};
+    n.first = children({from, at});
+    n.count = 2;
+    out = add(n);
     return true;
   }
 
@@ -726,6 +751,7 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::reduce: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1 + native_frames, 2 + native_cells});
     // the walk's container, value and selector cells and the step's value above them
     case Kind::path_value: return {0, 4};
+    case Kind::pick_path: return {0, 5};
     // the set-word's frame and its own cell, then the value pushed
     case Kind::set_local: case Kind::set_global: case Kind::set_outer: case Kind::set_member:
       return plus(children_cost(f, n, 0, 1), 1, 1);

@@ -47,6 +47,9 @@ enum class Kind : uint8_t {
               //   it uses; index: the position of the first refinement in the path (its length
               //   when none); fixed: the leading arguments; first, count: the argument
               //   expressions, the leading ones then each refinement's in the path's order
+  pick_path,  // kids[first]: a path's first word's value, kids[first + 1]: its one other element's,
+              //   an integer or a get-word's value: picked from a block or string as the path's
+              //   step picks (the pick entry)
   set_path,   // cell: a set-path of words through objects, from a word of another context or a
               //   local (head), to a field; kids[first]: the value's expression
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right

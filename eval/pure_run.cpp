@@ -292,6 +292,18 @@ Step path_value(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// A path picking from a block or string by an integer: the pick entry's answer, which the path's
+// step gives for these (values/series/blocks/block_find.cpp, values/text/string_find.cpp).
+Step pick_path(const Node& n, Run& r, Cell& out) {
+  Cell args[2];
+  Step s = step_into(*n.kid[0], r, args[0], out);
+  if (s != Step::normal) return s;
+  if (!args[0].is(Type::block) && !args[0].is(Type::string)) return Step::given_up;
+  s = step_into(*n.kid[1], r, args[1], out);
+  if (s != Step::normal) return s;
+  return quick::pick(args, out) ? Step::normal : Step::given_up;
+}
+
 Step global(const Node& n, Run& r, Cell& out) {
   const Cell* v = node_value(n, r);
   if (!v || !in(plain_types, v->type())) return Step::given_up;
@@ -1092,6 +1104,7 @@ Handler handler(const Node& n) {
     case Kind::prefix_op:
       return leaf(*n.kid[0]) && leaf(*n.kid[1]) ? PrefixLeaf::run<Fast::none> : PrefixOp::run<Fast::none>;
     case Kind::path_value: return n.head >= 0 ? path_value<true> : path_value<false>;
+    case Kind::pick_path: return pick_path;
     case Kind::path_call: return n.head >= 0 ? path_call<true> : path_call<false>;
     case Kind::set_path: return set_path;
     case Kind::infix:
