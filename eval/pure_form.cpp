@@ -543,6 +543,7 @@ class Compiler {
     if (len < 2 || position >= end) return false;
     int32_t head = path_head(p);
     if (head == no_head) return false;
+    if (len == 2 && selects_unit(p, head)) return poke_path(p, code, position, end, out);
     for (int32_t k = 1; k < len; ++k)
       if (!block::cells(p)[k].is(Type::word)) return false;
     if (object::names_self(block::cells(p)[len - 1])) return false;
@@ -602,23 +603,43 @@ class Compiler {
     return true;
   }
 
+  // Whether a path of two elements is a word and an integer or a get-word, from a word holding a
+  // block or string now, or a local.
+  bool selects_unit(const Cell& p, int32_t head) {
+    const Cell& e = block::cells(p)[1];
+    if (!e.is(Type::integer) && !e.is(Type::get_word)) return false;
+    const Cell* v = head >= 0 ? nullptr : resolved_value(block::cells_for_cache(p)[0]);
+    return !v || v->is(Type::block) || v->is(Type::string);
+  }
+
+  // The set-path of such a path (`b/2: x`, `b/:i: x`): the value's expression, then the path's
+  // word and selector, poked as its step pokes.
+  bool poke_path(const Cell& p, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    int32_t value, from, at;
+    if (!expression(code, position, end, value) || !path_unit(p, from, at)) return false;
+    Node n{Kind::poke_path};
+    n.first = children({value, from, at});
+    n.count = 3;
+    out = add(n);
+    return true;
+  }
+
+  // The nodes of such a path's word and selector.
+  bool path_unit(const Cell& p, int32_t& from, int32_t& at) {
+    Cell& e = block::cells_for_cache(p)[1];
+    if (!get_word(block::cells_for_cache(p)[0], from)) return false;
+    if (!e.is(Type::integer)) return get_word(e, at);
+    Node k{Kind::constant};
+    k.cell = e;
+    at = add(k);
+    return true;
+  }
+
   // A path of a word and an integer or a get-word (`b/2`, `b/:i`) from a word holding a block or
   // string now (or a local, whose value is seen when the run checks it): the pick its step makes.
   bool pick_path(const Cell& p, int32_t head, int32_t& out) {
-    Cell& h = block::cells_for_cache(p)[0];
-    Cell& e = block::cells_for_cache(p)[1];
-    if (!e.is(Type::integer) && !e.is(Type::get_word)) return false;
-    const Cell* v = head >= 0 ? nullptr : resolved_value(h);
-    if (v && !v->is(Type::block) && !v->is(Type::string)) return false;
     int32_t from, at;
-    if (!get_word(h, from)) return false;
-    if (e.is(Type::integer)) {
-      Node k{Kind::constant};
-      k.cell = e;
-      at = add(k);
-    } else if (!get_word(e, at)) {
-      return false;
-    }
+    if (!selects_unit(p, head) || !path_unit(p, from, at)) return false;
     Node n{Kind::pick_path};
     n.first = children({from, at});
     n.count = 2;
@@ -757,6 +778,7 @@ Cost cost(const Form& f, int32_t node) {
       return plus(children_cost(f, n, 0, 1), 1, 1);
     // the set-path's frame and its value, then the walk's cells above them as for a path's value
     case Kind::set_path: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 1 + 1 + 4});
+    case Kind::poke_path: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 1 + 1 + 5});
     // a frame and its result slot, the expressions above it
     case Kind::paren: return plus(children_cost(f, n, 0, n.count), 1, 1);
     // run in the branch native's frame

@@ -50,6 +50,9 @@ enum class Kind : uint8_t {
   pick_path,  // kids[first]: a path's first word's value, kids[first + 1]: its one other element's,
               //   an integer or a get-word's value: picked from a block or string as the path's
               //   step picks (the pick entry)
+  poke_path,  // kids[first]: the value's expression, then a set-path's first word's value and its
+              //   other element's (an integer or a get-word's value): poked into a block or string
+              //   as the path's step pokes (the poke entry), written back if the run is given up
   set_path,   // cell: a set-path of words through objects, from a word of another context or a
               //   local (head), to a field; kids[first]: the value's expression
   infix,      // cell: the operator's word; kids[first]: left operand, kids[first + 1]: right
@@ -203,6 +206,7 @@ struct Run {
   uint64_t written = 0;    // a bit per slot index (modulo 64) of the words written: most reads
                            //   of a word the run did not write skip the log
   int32_t appends = 0;
+  int32_t pokes = 0;  // the units poked into series the run did not make (pure_natives.cpp's log)
   Write log[most_writes];  // left unset until written
   Appended appended[most_appends];
   int32_t made = 0;

@@ -2,6 +2,8 @@
 // says what its callable may do (values/callables/effects.hpp); a run calls only what reads its
 // arguments and nothing else, or what writes or walks deep only through arguments that refer to
 // no series, given such arguments.
+#include <vector>
+
 #include "core/print_hooks.hpp"
 #include "core/run_guard.hpp"
 #include "core/stack.hpp"
@@ -15,6 +17,7 @@
 #include "values/callables/function.hpp"
 #include "values/callables/routine.hpp"
 #include "values/objects/context.hpp"
+#include "values/registry.hpp"
 #include "values/frames.hpp"
 #include "values/series/block.hpp"
 #include "values/series/series.hpp"
@@ -293,25 +296,21 @@ template <bool Refined>
 
 namespace {
 
-// Whether appending the value to the string keeps its unit: a string widened for a wider
-// character would not be set back by its length alone. Values that refer to no series form as
-// ASCII but for characters; text may have units as wide as it has characters for.
-bool keeps_unit(const Cell& string, const Cell& value) {
-  uint32_t unit = buffer_of(series_node(string))->unit();
-  if (value.is(Type::char_)) {
-    auto cp = static_cast<uint32_t>(value.int_value());
-    return cp < 0x100 || (cp < 0x10000 && unit >= 2) || unit >= 4;
-  }
-  if (in(immediate_types, value.type())) return true;
-  return in(flat_types, value.type()) && !value.is(Type::binary) && buffer_of(series_node(value))->unit() <= unit;
-}
-
 // A series a plain append may add to and a run given up set back by its length: a block, or a
-// string given a value that is text or refers to no series (which the append forms, one level)
-// and needs no wider unit.
+// string given a value that is text or refers to no series (which the append forms, one level).
 [[gnu::always_inline]] inline bool appendable(const Node& n, const Cell* args) {
   if (args[0].is(Type::block)) return true;
-  return args[0].is(Type::string) && n.count == 2 && keeps_unit(args[0], args[1]);
+  return args[0].is(Type::string) && n.count == 2 &&
+         (in(immediate_types, args[1].type()) || in(flat_types, args[1].type()));
+}
+
+// A string the append widened for a wider character: its lengths to set back are counted in
+// units of the new width.
+[[gnu::noinline]] void widened(Run& r, NodeId node, uint32_t was) {
+  uint32_t now = buffer_of(node)->unit();
+  if (now == was) return;
+  for (int32_t i = 0; i < r.appends; ++i)
+    if (r.appended[i].node == node) r.appended[i].tail = r.appended[i].tail / (was ? was : 1) * (now ? now : 1);
 }
 
 // An append to a series the run did not make: only to one with no owner to tell and no form kept
@@ -334,7 +333,11 @@ template <bool Refined>
     if (r.appends == most_appends) return Step::given_up;
     r.appended[r.appends++] = Appended{node, b->tail};
   }
-  return called_entry<Refined>(n, args, out, refs);
+  if (!args[0].is(Type::string)) return called_entry<Refined>(n, args, out, refs);
+  uint32_t unit = b->unit();
+  Step s = called_entry<Refined>(n, args, out, refs);
+  widened(r, node, unit);
+  return s;
 }
 
 // The native called on arguments its row's flags allow, noting a series it made as the run's.
@@ -626,7 +629,50 @@ Step body_call(const Node& n, Run& r, Cell& out) {
   return s;
 }
 
+namespace {
+
+// The units runs poked into series they did not make, the latest last, with the values they held.
+// One run is under way at a time, and its own are its last `Run::pokes`.
+struct Poked {
+  Cell series;
+  int32_t index;
+  Cell old;
+};
+std::vector<Poked> poke_log;
+constexpr size_t most_poked = size_t{1} << 16;
+
+}  // namespace
+
+Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, Cell& out) {
+  if (!selector.is(Type::integer) || value.is(Type::unset)) return Step::given_up;
+  if (!series.is(Type::block) && !(series.is(Type::string) && value.is(Type::char_))) return Step::given_up;
+  // the block's own entry, which the path's step calls, is the one every series shares
+  if (series.is(Type::block) && registry::raw_entry(Type::block, Action::poke) != registry::raw_entry(Type::series, Action::poke))
+    return Step::given_up;
+  SeriesBuffer* b = buffer_of(series_node(series));
+  int32_t target = series::pick_target(series, selector.int_value());
+  if (target < 0 || b->code_note != 0 || (b->flags & SeriesBuffer::owned)) return Step::given_up;
+  if (!made_in(r, series)) {
+    if (poke_log.size() >= most_poked) return Step::given_up;
+    poke_log.push_back(Poked{series, target, series::unit_value(series, target)});
+    ++r.pokes;
+  }
+  series::write_unit(series, target, value);
+  out = value;
+  return Step::normal;
+}
+
+void keep_pokes(Run& r) {
+  poke_log.resize(poke_log.size() - static_cast<size_t>(r.pokes));
+  r.pokes = 0;
+}
+
 void undo_run(Run& r) {
+  for (; r.pokes > 0; --r.pokes) {
+    const Poked& p = poke_log.back();
+    series::write_unit(p.series, p.index, p.old);
+    poke_log.pop_back();
+  }
   for (int32_t i = r.appends - 1; i >= 0; --i) {
     SeriesBuffer* b = buffer_of(r.appended[i].node);
     b->tail = r.appended[i].tail;

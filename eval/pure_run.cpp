@@ -304,6 +304,17 @@ Step pick_path(const Node& n, Run& r, Cell& out) {
   return quick::pick(args, out) ? Step::normal : Step::given_up;
 }
 
+// A set-path poking into a block or string by an integer: the value first, then the path's word
+// and selector, as the interpreter's set-path takes them.
+Step poke_path(const Node& n, Run& r, Cell& out) {
+  Cell value, series, selector;
+  Step s = step_into(*n.kid[0], r, value, out);
+  if (s != Step::normal) return s;
+  if ((s = step_into(*n.kid[1], r, series, out)) != Step::normal) return s;
+  if ((s = step_into(*n.kid[2], r, selector, out)) != Step::normal) return s;
+  return poked(r, series, selector, value, out);
+}
+
 Step global(const Node& n, Run& r, Cell& out) {
   const Cell* v = node_value(n, r);
   if (!v || !in(plain_types, v->type())) return Step::given_up;
@@ -1105,6 +1116,7 @@ Handler handler(const Node& n) {
       return leaf(*n.kid[0]) && leaf(*n.kid[1]) ? PrefixLeaf::run<Fast::none> : PrefixOp::run<Fast::none>;
     case Kind::path_value: return n.head >= 0 ? path_value<true> : path_value<false>;
     case Kind::pick_path: return pick_path;
+    case Kind::poke_path: return poke_path;
     case Kind::path_call: return n.head >= 0 ? path_call<true> : path_call<false>;
     case Kind::set_path: return set_path;
     case Kind::infix:
@@ -1190,6 +1202,7 @@ namespace {
 }
 
 [[gnu::always_inline]] inline void commit(Run& r) {
+  if (r.pokes) [[unlikely]] keep_pokes(r);
   for (int32_t i = 0; i < r.writes; ++i) context::values(r.log[i].context)[r.log[i].index] = r.log[i].value;
   if (r.fields) [[unlikely]] mark_fields(r);
   r.writes = 0;

@@ -64,6 +64,13 @@ Step infix_native(const Node& n, Run& r, Cell& out);
 // What a run given up leaves to its replay: the blocks it appended to set back to their lengths
 // before it, and the prints it made held back, since the replay makes them again.
 void undo_run(Run& r);
+// A run that ends keeps its pokes: their old values are forgotten.
+void keep_pokes(Run& r);
+// The value poked by a set-path into a block or string (selector: the path's integer), as the
+// path's step pokes it: a unit of a series the run did not make is noted first, and written back
+// if the run is given up. Gives the run up where the interpreter would raise, or on a series with
+// an owner to tell or a form in its note.
+Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, Cell& out);
 // reduce of the value on the road: a new block of its expressions' values. With `inner`, a block
 // only a C++ body reads (rejoin's), made with no room to spare.
 Step reduced(const Cell& block, Run& r, Cell& out, bool inner = false);

@@ -471,6 +471,8 @@ class Generator {
           // loops in a body: counted, with a word (a local's or a global's), over a block
           std::string count = c_.one_of({"0 ", "1 ", "3 ", "-1 ", "2.5 "});
           std::string word = c_.percent(50) && !locals_.empty() ? c_.one_in(locals_) + " " : "lw ";
+          // never the counter of the loop around (g3): set to 3 at every pass, it would never end
+          if (word == "g3 ") word = "lw ";
           switch (c_.below(4)) {
             case 0: return cat({"loop ", count, "[", body(d - 1), "]"});
             // a counter of its own bounds it: a while inside sets it to 3 as it ends

@@ -27,6 +27,11 @@
 
 namespace vyn::series {
 
+void write_unit(const Cell& s, int32_t index, const Cell& value) {
+  if (is_cell_series(s.type())) *reinterpret_cast<Cell*>(unit_to_write(s, index)) = value;
+  else string::write_char(series_node(s), static_cast<uint32_t>(index), char_of(value));
+}
+
 Cell unit_value_rare(const Cell& s, int32_t index) {
   if (s.is(Type::map)) return *reinterpret_cast<const Cell*>(unit_at(s, index));
   if (s.is(Type::binary)) return make_integer(*unit_at(s, index));
@@ -75,7 +80,7 @@ Cell* poke(Cell* s, int32_t index, Cell* boxed, Cell* value) {
   bool owned = ownership::before(*s, Action::poke, target, 1);
   Type t = s->type();
   if (is_cell_series(t)) {
-    *reinterpret_cast<Cell*>(unit_to_write(*s, target)) = *value;
+    write_unit(*s, target, *value);
   } else if (t == Type::binary) {
     if (!value->is(Type::integer) && !value->is(Type::char_)) fire(Err::script_invalid_arg, {*value});
     *unit_to_write(*s, target) = static_cast<uint8_t>(value->int_value());
@@ -83,7 +88,7 @@ Cell* poke(Cell* s, int32_t index, Cell* boxed, Cell* value) {
     vector::put(*s, target, *value);
   } else if (is_char_series(t)) {
     if (!value->is(Type::char_)) fire(Err::script_invalid_arg, {*value});
-    string::write_char(series_node(*s), static_cast<uint32_t>(target), char_of(*value));
+    write_unit(*s, target, *value);
   } else {
     fire(Err::script_invalid_arg, {*value});
   }

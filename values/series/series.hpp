@@ -45,6 +45,9 @@ inline Cell unit_value(const Cell& s, int32_t index) {
   if (is_cell_series(s.type())) return *reinterpret_cast<const Cell*>(unit_at(s, index));
   return unit_value_rare(s, index);
 }
+// Writes the value over the unit at an absolute index of a series of cells or of characters (a
+// character for text), as poke writes it once it has checked the value.
+void write_unit(const Cell& s, int32_t index, const Cell& value);
 // The absolute index pick and poke address, or -1 when out of range.
 inline int32_t pick_target(const Cell& s, int32_t n) {
   if (n == 0) return -1;
