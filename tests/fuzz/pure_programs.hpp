@@ -100,8 +100,10 @@ inline std::string harness(const std::string& definitions, const std::string& ca
 }
 
 // What a wide program's bodies read besides the globals: an object, read and called through paths,
-// and the floats no literal stands for.
-inline constexpr const char* wide_head = "o: make object! [k: 1 m: func [x] [x + k]]\ninf: 1e308 * 10 nan: inf - inf\n";
+// the floats no literal stands for,
+// and a block and a string picked from and poked into by paths.
+inline constexpr const char* wide_head =
+    "o: make object! [k: 1 m: func [x] [x + k]]\ninf: 1e308 * 10 nan: inf - inf\ngb: [1 \"two\" 3.0] gs: copy \"abc\"\n";
 
 class Generator {
  public:
@@ -157,6 +159,7 @@ class Generator {
       }
       for (int k = 0; k < 4; ++k) calls += show(any(), small);
     }
+    if (wide_) calls += "append out mold/all reduce [gb gs]\n";
     for (const Fn& f : defined_) calls += "append out mold/all :" + f.name + "\n";
     if (wide_) calls += "append out mold/all :o\n";
     return harness(defs, calls);
@@ -429,6 +432,14 @@ class Generator {
     if (paths_ && c_.percent(30)) return c_.one_of({"o/k", "'w"});
     return c_.one_of({"\"s\"", "\"abc\"", "\"\"", "#\"a\"", "#\"z\"", "[1 2]", "[]", "o", "50%", "$2"});
   }
+  // A unit of the program's block or string by a path, read or set: at a literal position (in
+  // range or not) or at an argument's or local's value, of any type.
+  std::string unit_path(int d) {
+    std::string head = c_.one_of({"gb", "gs"});
+    std::string at = c_.percent(50) || locals_.empty() ? c_.one_of({"1", "2", "3", "4", "0"}) : ":" + c_.one_in(locals_);
+    if (c_.percent(35)) return cat({head, "/", at, ": ", expr(d - 1)});
+    return cat({head, "/", at});
+  }
   // A path's first word: the object's, or now and then an argument or local, which may hold it.
   std::string path_head() { return c_.percent(25) ? c_.one_in(locals_) : "o"; }
   std::string prefix() {
@@ -490,6 +501,7 @@ class Generator {
         return cat({call, wide_leaf(), " ", expr(d - 1)});
       }
       default: {
+        if (c_.percent(30)) return unit_path(d);
         std::string head = path_head();
         return c_.percent(20) ? cat({head, "/k: ", expr(d - 1)}) : head + "/k";
       }
