@@ -15,6 +15,7 @@
 #include "eval/pure_form.hpp"
 #include "eval/pure_steps.hpp"
 #include "eval/quick_readers.hpp"
+#include "values/registry.hpp"
 #include "eval/trace.hpp"
 #include "platform/signals.hpp"
 #include "values/callables/arg_list.hpp"
@@ -435,11 +436,17 @@ Step sequence2(const Node& n, Run& r, Cell& out) {
 }
 
 constexpr uint64_t number_types = type_bit(Type::integer) | type_bit(Type::float_);
+// Values the comparison natives compare by reading them alone, with nothing to walk: those that
+// refer to no series, text, and words (by their spelling).
+constexpr uint64_t compared_types = immediate_types | type_bit(Type::string) | type_bit(Type::file) |
+                                    type_bit(Type::url) | type_bit(Type::tag) | type_bit(Type::email) |
+                                    type_bit(Type::binary) | type_bit(Type::word) | type_bit(Type::lit_word);
 
 // An operator's work on operands not both integers: floats as the interpreter's lookahead works
-// them, comparisons of numbers through the comparison entry the natives ask.
+// them, comparisons through the comparison entry the natives ask (actions::compare).
 [[gnu::noinline, gnu::cold]] Step number_op(Fast kind, const Cell& left, const Cell& right, Cell& out) {
-  if (!in(number_types, left.type()) || !in(number_types, right.type())) return Step::given_up;
+  bool compared = kind >= Fast::equal && in(compared_types, left.type()) && in(compared_types, right.type());
+  if (!compared && (!in(number_types, left.type()) || !in(number_types, right.type()))) return Step::given_up;
   if (kind >= Fast::equal) {
     int answer = compare_value(&left, &right, compare_code(kind));
     if (answer == -2) return Step::given_up;
@@ -944,11 +951,18 @@ Step foreach_(const Node& n, Run& r, Cell& out) {
   Cell data;
   Step s = step_into(*n.kid[0], r, data, out);
   if (s != Step::normal) return s;
-  if (!takes(n.types[0], data) || !series::is_cell_series(data.type())) return Step::given_up;
+  if (!takes(n.types[0], data)) return Step::given_up;
+  bool cells = series::is_cell_series(data.type());
+  // text gives the characters pick gives, when its entry is the one every series shares
+  if (!cells && !(series::is_char_series(data.type()) &&
+                  registry::raw_entry(data.type(), Action::pick) == registry::raw_entry(Type::series, Action::pick)))
+    return Step::given_up;
   int32_t made = r.made;
   out = make_unset();
-  for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); ++i)
-    if ((s = loop_pass<true>(n, r, made, block::cells(data)[i], out)) != Step::normal) return s;
+  for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); ++i) {
+    Cell value = cells ? block::cells(data)[i] : series::unit_value(data, i);
+    if ((s = loop_pass<true>(n, r, made, value, out)) != Step::normal) return s;
+  }
   return Step::normal;
 }
 
