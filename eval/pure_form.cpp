@@ -117,6 +117,7 @@ class Compiler {
   Form& f_;
   std::unordered_map<NodeId, int32_t> places_;
   int depth_ = 0;
+  int loops_ = 0;  // the loops whose bodies are being made: break and continue end their passes
   bool unmade_ = false;  // the value being made failed at a callable whose list is not made yet
   Cell unmade_word_ = make_none();  //   and the word that holds it, when a word does
 
@@ -329,6 +330,15 @@ class Compiler {
     if (v->is(Type::function)) return call(w, *v, code, position, end, out);
     if (v->is(Type::native)) {
       if (native::index(*v) == static_cast<int>(natives::Native::return_)) return return_(w, *v, code, position, end, out);
+      if (int index = native::index(*v); loops_ > 0 && (index == static_cast<int>(natives::Native::break_) ||
+                                                        index == static_cast<int>(natives::Native::continue_))) {
+        if (arity(*v) != 0) return false;
+        Node n{Kind::exit_loop};
+        n.cell = w;
+        n.index = index;
+        out = add(n);
+        return true;
+      }
       if (branches_of(*v) != Branches::none) return branch(w, *v, code, position, end, out);
     }
     if (callable_fast_kind(*v) != Fast::none) return prefix_op(w, *v, code, position, end, out);
@@ -443,7 +453,10 @@ class Compiler {
     if (!arguments(1, code, position, end, list) || position >= end) return false;
     const Cell& body = block::cells(code)[position++];
     if (!body.is(Type::block) || operator_follows(code, position, end)) return false;
-    if (!literal_block(body, list)) return false;
+    ++loops_;
+    bool made = literal_block(body, list);
+    --loops_;
+    if (!made) return false;
     if (!counted) {
       set.first = children({add(Node{Kind::pass_value})});
       list.push_back(add(set));
@@ -461,7 +474,10 @@ class Compiler {
     for (int32_t k = 0; k < 2; ++k) {
       if (position >= end) return false;
       const Cell& b = block::cells(code)[position++];
-      if (!b.is(Type::block) || !literal_block(b, list)) return false;
+      loops_ += k;  // the body's, not the condition's
+      bool made = b.is(Type::block) && literal_block(b, list);
+      loops_ -= k;
+      if (!made) return false;
     }
     if (operator_follows(code, position, end)) return false;
     f_.holds_loops = true;
@@ -823,6 +839,8 @@ Cost cost(const Form& f, int32_t node) {
     }
     case Kind::return_: return plus(children_cost(f, n, 0, 1), 1, 1);
     case Kind::unmade: return {0, 0};
+    // the native's frame and its result slot
+    case Kind::exit_loop: return {1, 1};
     // the callable's cell, the frame and the block, the block held, the expressions above; case
     // keeps its last branch's value too, and runs a branch in a frame of its own
     case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);

@@ -77,6 +77,8 @@ enum class Kind : uint8_t {
   pass_value, // a loop's word's setter's value: the pass's (Run::pass)
   while_,     // cell: the word of while; kids[first]: its condition block, then its body
   return_,    // cell: the word of return; kids[first]: the value's expression
+  exit_loop,  // cell: the word of break or continue; index: its native's index. Only inside a
+              //   loop's body in the form: it ends the loop or the pass
   unmade,     // a branch's block that calls a function whose argument list is not made yet (its
               //   first call is to come): the run gives up there
   outer,      // cell: in a block reduce runs, a word of a function's context: read from the run's
@@ -162,7 +164,8 @@ int32_t refinement_arguments(const Cell& function, int32_t slot);
 
 // How a step ended: its value is in `out`, a return was met (its value in `out`), or the run
 // is given up.
-enum class Step : uint8_t { normal, returned, given_up };
+// broke and continued come from a loop's body only, and go no further than that loop.
+enum class Step : uint8_t { normal, returned, given_up, broke, continued };
 
 struct Node;
 struct Form;

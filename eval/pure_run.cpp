@@ -184,6 +184,12 @@ bool check_loop(const Node& n) {
   return saw(n, *v);
 }
 
+bool check_exit_loop(const Node& n) {
+  bool again = false;
+  const Cell* v = native_held(n, n.index, again);
+  return v && (again || saw(n, *v));
+}
+
 bool check_while(const Node& n) {
   bool again = false;
   const Cell* v = native_held(n, static_cast<int>(natives::Native::while_), again);
@@ -907,6 +913,13 @@ Step pass_value(const Node&, Run& r, Cell& out) {
   return step(setter, r, set);
 }
 
+// A pass's step, as its loop goes on from it: normal, the loop's own ending (broke), or the run's.
+[[gnu::always_inline]] inline Step passed(Step s, Cell& out) {
+  if (s < Step::broke) [[likely]] return s;
+  out = make_unset();
+  return s == Step::continued ? Step::normal : s;
+}
+
 // A loop's pass: its word set (when it has one), then its body, whose value is the loop's so far,
 // as the native's loop frame keeps it. A termination request waiting gives the run up before the
 // pass; the series made in earlier passes are no longer taken for the run's own (Run::fresh), so
@@ -937,9 +950,10 @@ Step repeat_(const Node& n, Run& r, Cell& out) {
   int32_t made = r.made;
   out = make_unset();
   for (int64_t i = 1; i <= count; ++i) {
-    s = n.count > 2 ? loop_pass<true>(n, r, made, make_integer(static_cast<int32_t>(i)), out)
-                    : loop_pass<false>(n, r, made, out, out);
-    if (s != Step::normal) return s;
+    s = passed(n.count > 2 ? loop_pass<true>(n, r, made, make_integer(static_cast<int32_t>(i)), out)
+                           : loop_pass<false>(n, r, made, out, out),
+               out);
+    if (s != Step::normal) return s == Step::broke ? Step::normal : s;
   }
   return Step::normal;
 }
@@ -961,7 +975,8 @@ Step foreach_(const Node& n, Run& r, Cell& out) {
   out = make_unset();
   for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); ++i) {
     Cell value = cells ? block::cells(data)[i] : series::unit_value(data, i);
-    if ((s = loop_pass<true>(n, r, made, value, out)) != Step::normal) return s;
+    if ((s = passed(loop_pass<true>(n, r, made, value, out), out)) != Step::normal)
+      return s == Step::broke ? Step::normal : s;
   }
   return Step::normal;
 }
@@ -978,7 +993,10 @@ Step while_(const Node& n, Run& r, Cell& out) {
     if (s != Step::normal) return s;
     if (condition.is(Type::unset)) return Step::given_up;
     if (!logic::truthy(condition)) break;
-    if ((s = step(*n.kid[1], r, out)) != Step::normal) return s;
+    if ((s = passed(step(*n.kid[1], r, out), out)) != Step::normal) {
+      if (s == Step::broke) break;
+      return s;
+    }
   }
   out = make_unset();
   return Step::normal;
@@ -1018,6 +1036,13 @@ Step switch_(const Node& n, Run& r, Cell& out) {
   int32_t k = 1;
   for (int32_t i = series_head(n.target); i < at; ++i) k += c[i].is(Type::block) ? 1 : 0;
   return step(*n.kid[k], r, out);
+}
+
+// break or continue in a loop's body: the loop ends, or the pass, its value unset (the loop's
+// frame's result slot, as the natives leave it).
+Step exit_loop(const Node& n, Run&, Cell&) {
+  if (!checked(n) && !check_exit_loop(n)) return Step::given_up;
+  return n.index == static_cast<int>(natives::Native::break_) ? Step::broke : Step::continued;
 }
 
 Step return_(const Node& n, Run& r, Cell& out) {
@@ -1147,6 +1172,7 @@ Handler handler(const Node& n) {
       }
     case Kind::branch: return compares_local(*n.kid[0]) ? branch_compare : branch;
     case Kind::return_: return return_;
+    case Kind::exit_loop: return exit_loop;
     case Kind::unmade: return unmade;
     case Kind::any_all: return n.index == static_cast<int>(natives::Native::any_) ? any_all<true> : any_all<false>;
     case Kind::native_call: return native_call;
@@ -1270,7 +1296,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   if (f->pushes) r.top = &a;
   r.copy = f;
   run_guard::collection_due = false;
-  if (step(*f->body, r, out) == Step::given_up) {
+  if (step(*f->body, r, out) >= Step::given_up) {  // a loop's exit never leaves its loop
     undo_run(r);
     // A collection that came due is the interpreter's to run: no reason to leave the road, nor to
     // keep the call's callees and loops off it once the collection has run. A body holding a loop

@@ -484,12 +484,15 @@ class Generator {
           std::string word = c_.percent(50) && !locals_.empty() ? c_.one_in(locals_) + " " : "lw ";
           // never the counter of the loop around (g3): set to 3 at every pass, it would never end
           if (word == "g3 ") word = "lw ";
+          // a pass may end the loop or itself early
+          std::string pass = c_.percent(25) ? cat({"if ", expr(d - 1), c_.one_of({" [break] ", " [continue] "}), body(d - 1)})
+                                            : body(d - 1);
           switch (c_.below(4)) {
-            case 0: return cat({"loop ", count, "[", body(d - 1), "]"});
+            case 0: return cat({"loop ", count, "[", pass, "]"});
             // a counter of its own bounds it: a while inside sets it to 3 as it ends
-            case 3: return cat({"(wn: 0 while [wn < 3] [wn: wn + 1 ", body(d - 1), "])"});
-            case 1: return cat({"repeat ", word, count, "[", body(d - 1), "]"});
-            default: return cat({"foreach ", word, c_.one_of({"[1 2 3] ", "[] ", "[\"a\" 2.5] "}), "[", body(d - 1), "]"});
+            case 3: return cat({"(wn: 0 while [wn < 3] [wn: wn + 1 ", pass, "])"});
+            case 1: return cat({"repeat ", word, count, "[", pass, "]"});
+            default: return cat({"foreach ", word, c_.one_of({"[1 2 3] ", "[] ", "[\"a\" 2.5] "}), "[", pass, "]"});
           }
         }
         return cat({c_.one_of({"any", "all"}), " [", body(d - 1), "]"});
