@@ -652,6 +652,11 @@ Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, 
   SeriesBuffer* b = buffer_of(series_node(series));
   int32_t target = series::pick_target(series, selector.int_value());
   if (target < 0 || b->code_note != 0 || (b->flags & SeriesBuffer::owned)) return Step::given_up;
+  // a character its string's unit holds: widening the string would allocate, which a run never does
+  if (series.is(Type::string)) {
+    uint32_t cp = char_of(value), unit = b->unit();
+    if (!(cp < 0x100 || (cp < 0x10000 && unit >= 2) || unit >= 4)) return Step::given_up;
+  }
   if (!made_in(r, series)) {
     if (poke_log.size() >= most_poked) return Step::given_up;
     poke_log.push_back(Poked{series, target, series::unit_value(series, target)});
