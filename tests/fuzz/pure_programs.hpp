@@ -484,10 +484,13 @@ class Generator {
           std::string word = c_.percent(50) && !locals_.empty() ? c_.one_in(locals_) + " " : "lw ";
           // never the counter of the loop around (g3): set to 3 at every pass, it would never end
           if (word == "g3 ") word = "lw ";
-          // a pass may end the loop or itself early
-          std::string pass = c_.percent(25) ? cat({"if ", expr(d - 1), c_.one_of({" [break] ", " [continue] "}), body(d - 1)})
-                                            : body(d - 1);
-          switch (c_.below(4)) {
+          // a pass may end the loop or itself early (but a while's: its counter is shared with
+          // the whiles around it, which would start again from where a break left it)
+          uint32_t shape = c_.below(4);
+          std::string pass = body(d - 1);
+          if (c_.percent(25))
+            pass = cat({"if ", expr(d - 1), shape == 3 ? " [continue] " : c_.one_of({" [break] ", " [continue] "}), pass});
+          switch (shape) {
             case 0: return cat({"loop ", count, "[", pass, "]"});
             // a counter of its own bounds it: a while inside sets it to 3 as it ends
             case 3: return cat({"(wn: 0 while [wn < 3] [wn: wn + 1 ", pass, "])"});
