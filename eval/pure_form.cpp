@@ -816,20 +816,12 @@ Cost cost(const Form& f, int32_t node) {
       if (n.kind == Kind::body_call) return most(c, {1 + native_frames, 1 + most_slots + native_cells});
       return c;
     }
-    // the left operand pushed, the right one above it; a right operand that is a number or a word
-    // is taken in place (the integer step)
-    // the operator's frame, its operands and what the native pushes of its own
-    case Kind::infix_native: {
+    // the left operand pushed, then the operator's frame around the right one and what the native
+    // pushes of its own: an operator's integer step takes its operands without a frame, but a left
+    // operand of another type (a float) makes the native's call first (eval/interp.cpp, infix_call)
+    case Kind::infix_native: case Kind::infix: {
       Cost left = cost(f, f.kids[n.first]);
       return most(plus(left, 0, 1), plus(most(cost(f, f.kids[n.first + 1]), {native_frames, native_cells}), 1, 2));
-    }
-    case Kind::infix: {
-      Cost left = cost(f, f.kids[n.first]);
-      const Node& r = f.nodes[f.kids[n.first + 1]];
-      if (r.kind == Kind::constant || r.kind == Kind::local || r.kind == Kind::global || r.kind == Kind::member ||
-          r.kind == Kind::copied)
-        return left;
-      return most(left, plus(cost(f, f.kids[n.first + 1]), 0, 1));
     }
     // the callable's cell and the frame, the condition, then the blocks pushed and one run above them
     case Kind::branch: {
