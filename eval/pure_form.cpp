@@ -352,6 +352,7 @@ class Compiler {
           index == static_cast<int>(natives::Native::foreach_))
         return loop(w, *v, index, code, position, end, out);
       if (index == static_cast<int>(natives::Native::while_)) return while_loop(w, *v, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::until)) return until_loop(w, *v, code, position, end, out);
       if (index == static_cast<int>(natives::Native::reduce)) {
         if (arity(*v) != 1 || !with_arguments(Kind::reduce, w, 1, code, position, end, out)) return false;
         f_.nodes[out].index = index;
@@ -482,6 +483,20 @@ class Compiler {
     if (operator_follows(code, position, end)) return false;
     f_.holds_loops = true;
     out = native_node(Kind::while_, w, list);
+    return true;
+  }
+
+  // until on a literal block with no operator after it: its body, whose value is the condition.
+  bool until_loop(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (arity(native) != 1 || position >= end) return false;
+    std::vector<int32_t> list;
+    const Cell& b = block::cells(code)[position++];
+    ++loops_;
+    bool made = b.is(Type::block) && literal_block(b, list);
+    --loops_;
+    if (!made || operator_follows(code, position, end)) return false;
+    f_.holds_loops = true;
+    out = native_node(Kind::until_, w, list);
     return true;
   }
 
@@ -847,6 +862,9 @@ Cost cost(const Form& f, int32_t node) {
     // the callable's cell and the frame, the blocks, then the loop's frame and result slot, and the
     // condition's or the body's steps above them
     case Kind::while_: return plus(most(cost(f, f.kids[n.first]), cost(f, f.kids[n.first + 1])), 2, 8);
+    // the callable's cell and the frame, the block, the loop's frame and result slot, then each
+    // pass's frame and result slot and the body's steps above them
+    case Kind::until_: return plus(cost(f, f.kids[n.first]), 3, 8);
     // the callable's cell and the frame, the value and the cases, then the block found run in a
     // frame of its own: every block counted
     case Kind::switch_: {

@@ -190,13 +190,18 @@ bool check_exit_loop(const Node& n) {
   return v && (again || saw(n, *v));
 }
 
-bool check_while(const Node& n) {
+// while and until: the native the compile saw, its blocks taken as they are.
+bool check_block_loop(const Node& n, natives::Native native, int32_t blocks) {
   bool again = false;
-  const Cell* v = native_held(n, static_cast<int>(natives::Native::while_), again);
+  const Cell* v = native_held(n, static_cast<int>(native), again);
   if (!v || again) return v != nullptr;
   uint32_t summary;
-  const Cell* e = entries(*v, 2, &summary);
-  return e && e[0].is(Type::typeset) && typeset::has(e[0], Type::block) && blocks_taken(e, 1) && saw(n, *v);
+  const Cell* e = entries(*v, blocks, &summary);
+  if (!e) return false;
+  for (int32_t k = 0; k < blocks; ++k)
+    if (!e[k].is(Type::typeset) || args::kind_of(e[k]) != args::evaluated || !typeset::has(e[k], Type::block))
+      return false;
+  return saw(n, *v);
 }
 
 // The steps.
@@ -983,7 +988,7 @@ Step foreach_(const Node& n, Run& r, Cell& out) {
 
 // while: its condition, then its body while the condition is true; unset, as the native leaves it.
 Step while_(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_while(n)) return Step::given_up;
+  if (!checked(n) && !check_block_loop(n, natives::Native::while_, 2)) return Step::given_up;
   int32_t made = r.made;
   for (;;) {
     if (signals::pending()) return Step::given_up;
@@ -1000,6 +1005,27 @@ Step while_(const Node& n, Run& r, Cell& out) {
   }
   out = make_unset();
   return Step::normal;
+}
+
+// until: its body until its value is true, which is the loop's; continue goes to the next pass
+// without asking, break ends the loop with unset, as the native has them. An unset value gives
+// the run up: the native raises.
+Step until_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_loop(n, natives::Native::until, 1)) return Step::given_up;
+  int32_t made = r.made;
+  for (;;) {
+    if (signals::pending()) return Step::given_up;
+    r.made = made;
+    Step s = step(*n.kid[0], r, out);
+    if (s == Step::continued) continue;
+    if (s == Step::broke) {
+      out = make_unset();
+      return Step::normal;
+    }
+    if (s != Step::normal) return s;
+    if (out.is(Type::unset)) return Step::given_up;
+    if (logic::truthy(out)) return Step::normal;
+  }
 }
 
 // Where switch finds its block (natives::switch_target), under the guard: a comparison that
@@ -1184,6 +1210,7 @@ Handler handler(const Node& n) {
     case Kind::foreach_: return foreach_;
     case Kind::pass_value: return pass_value;
     case Kind::while_: return while_;
+    case Kind::until_: return until_;
     case Kind::outer: return outer;
     case Kind::set_outer: return set_outer;
     case Kind::reduce: return reduce_;

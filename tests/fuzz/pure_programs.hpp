@@ -486,8 +486,11 @@ class Generator {
           if (word == "g3 ") word = "lw ";
           // a pass may end the loop or itself early (but a while's: its counter is shared with
           // the whiles around it, which would start again from where a break left it)
-          uint32_t shape = c_.below(4);
+          uint32_t shape = c_.below(5);
           std::string pass = body(d - 1);
+          // until's passes take no exits: a continue skips its condition, and a break inside an
+          // until inside it would leave the shared counter short of its end every time
+          if (shape == 4) return cat({"(un: 0 until [un: un + 1 ", pass, " un >= 3])"});
           if (c_.percent(25))
             pass = cat({"if ", expr(d - 1), shape == 3 ? " [continue] " : c_.one_of({" [break] ", " [continue] "}), pass});
           switch (shape) {

@@ -130,5 +130,26 @@ TEST_F(PureRoad, StackLimitsThroughCaseAnyAndAll) {
   for (const Answers& a : compare(texts)) EXPECT_EQ(a.road, a.interpreter) << a.text;
 }
 
+// The same through the bodies of until and while, whose passes push frames of their own.
+TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
+  std::string calls = "show [f 1] show [f 1]\n";
+  const int32_t cap = stack::frame_capacity;
+  for (int32_t depth = cap / 10; depth <= cap / 3; depth += cap / 60)
+    calls += "show [f " + std::to_string(depth) + "]\n";
+  std::vector<std::string> texts;
+  for (const char* defs : {
+           "f: func [a] [until [either a <= 0 [true] [f a - 1]]]",
+           "f: func [a /local n] [n: 0 until [n: n + 1 if a > 0 [f a - 1] n >= 1] a]",
+           "f: func [a /local n] [n: 0 while [n < 1] [n: n + 1 if a > 0 [f a - 1]] a]",
+           "f: func [a /local n] [n: 0 while [all [n < 1 any [a <= 0 f a - 1]]] [n: n + 1] a]",
+       }) {
+    texts.push_back(pure_programs::harness(std::string(defs) + "\n", calls));
+  }
+  for (const Answers& a : compare(texts)) {
+    EXPECT_EQ(a.road, a.interpreter) << a.text;
+    EXPECT_NE(a.road.find("stack-overflow"), std::string::npos) << a.road;  // the limit is met
+  }
+}
+
 }  // namespace
 }  // namespace vyn::test
