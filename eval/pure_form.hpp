@@ -211,6 +211,7 @@ struct Run {
                            //   of a word the run did not write skip the log
   int32_t appends = 0;
   int32_t pokes = 0;  // the units poked into series the run did not make (pure_natives.cpp's log)
+  int32_t copies = 0; // the series it changed otherwise, as they were before (pure_natives.cpp's log)
   Write log[most_writes];  // left unset until written
   Appended appended[most_appends];
   int32_t made = 0;

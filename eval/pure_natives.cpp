@@ -2,8 +2,10 @@
 // says what its callable may do (values/callables/effects.hpp); a run calls only what reads its
 // arguments and nothing else, or what writes or walks deep only through arguments that refer to
 // no series, given such arguments.
+#include <cstring>
 #include <vector>
 
+#include "core/fault.hpp"
 #include "core/print_hooks.hpp"
 #include "core/run_guard.hpp"
 #include "core/stack.hpp"
@@ -57,8 +59,11 @@ bool makes_plainly(const Cell* args) {
   return in(flat_types, args[1].type()) && in(made_from_text, t);
 }
 
+// A series or map a native may have made in the run, known by its node.
+inline bool may_be_made(Type t) { return in(flat_types, t) || series::is_cell_series(t) || t == Type::map; }
+
 bool made_in(const Run& r, const Cell& value) {
-  if (!in(flat_types, value.type()) && !series::is_cell_series(value.type())) return false;
+  if (!may_be_made(value.type())) return false;
   NodeId node = series_node(value);
   for (int32_t i = 0; i < r.made; ++i)
     if (r.fresh[i] == node) return true;
@@ -88,12 +93,14 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
 // argument changes one made in the run (or a plain block, set back if the run is given up). While
 // the run holds words it set, a word argument may have its value read from its context, which has
 // not been written yet.
+// With Kept, a first argument the native changes is a series whose old units the run has kept.
+template <bool Kept = false>
 [[gnu::always_inline]] inline bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
   if (count > 0 && args[0].is(Type::port)) return false;
   effect::Flags flags = n.effects;
   int32_t from = 0;
   if ((flags & effect::changes_first) && count > 0 && !in(immediate_types, args[0].type())) {
-    if (!made_in(r, args[0])) return false;
+    if (!Kept && !made_in(r, args[0])) return false;
     from = 1;
   }
   if (flags & effect::through_arguments)
@@ -108,7 +115,7 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
 // A series the native answers that none of its arguments refers to is one it made, when all it
 // was handed is text or refers to no series (a native that reads only those reaches no other).
 [[gnu::always_inline]] inline void note_made(const Node& n, Run& r, const Cell* args, int32_t count, const Cell& out) {
-  if (!in(flat_types, out.type()) && !series::is_cell_series(out.type())) return;
+  if (!may_be_made(out.type())) return;
   NodeId node = series_node(out);
   // most often the series it was handed first (a change's answer)
   if (count > 0 && !in(immediate_types, args[0].type()) && series_node(args[0]) == node) return;
@@ -296,6 +303,69 @@ template <bool Refined>
 
 namespace {
 
+// The blocks and strings runs changed in place that they did not make, but by appends and pokes
+// (pure_natives.cpp's other logs): each one's units as they were before the run's first such
+// change, with its unit, head and tail. One run is under way at a time, and its own are its last
+// `Run::copies`. A series larger than the bound stays with the interpreter.
+struct Copied {
+  NodeId node;
+  uint32_t unit;
+  uint32_t head;
+  uint32_t tail;
+  size_t at;  // where its bytes start in copied_bytes
+};
+std::vector<Copied> copy_log;
+std::vector<uint8_t> copied_bytes;
+constexpr uint32_t most_copied = 4096;
+
+// The units poked into series runs did not make, the latest last, with the values they held.
+struct Poked {
+  Cell series;
+  int32_t index;
+  Cell old;
+};
+std::vector<Poked> poke_log;
+constexpr size_t most_poked = size_t{1} << 16;
+
+// Whether the run keeps the old units of the block or string, which it did not make, before a
+// native changes it: kept already, or kept now. A series with an owner to tell or a form in its
+// note (which a write drops) is not; nor one the run poked into, nor a string it appended to (which
+// may have widened since), whose old units the series no longer holds. A block appended to is
+// kept up to the length noted before the appends.
+[[gnu::noinline]] bool kept(Run& r, const Cell& series) {
+  if (!series.is(Type::block) && !series.is(Type::string)) return false;
+  NodeId node = series_node(series);
+  SeriesBuffer* b = buffer_of(node);
+  if (b->code_note != 0 || (b->flags & SeriesBuffer::owned)) return false;
+  for (size_t i = copy_log.size() - static_cast<size_t>(r.copies); i < copy_log.size(); ++i)
+    if (copy_log[i].node == node) return true;
+  for (size_t i = poke_log.size() - static_cast<size_t>(r.pokes); i < poke_log.size(); ++i)
+    if (series_node(poke_log[i].series) == node) return false;
+  uint32_t tail = b->tail;
+  for (int32_t i = 0; i < r.appends; ++i) {
+    if (r.appended[i].node != node) continue;
+    if (series.is(Type::string)) return false;
+    tail = r.appended[i].tail;
+  }
+  if (tail > most_copied) return false;
+  size_t at = copied_bytes.size();
+  copied_bytes.insert(copied_bytes.end(), b->data(), b->data() + tail);
+  copy_log.push_back(Copied{node, b->unit(), b->head, tail, at});
+  ++r.copies;
+  return true;
+}
+
+// A series kept, as it was: its unit (a change may have widened a string), bounds and units. A
+// buffer only grows while a run goes on, so its room holds them.
+void put_back(const Copied& c) {
+  SeriesBuffer* b = buffer_of(c.node);
+  if (b->size < c.tail) fault::report(101, "a series changed in a run lost room", __builtin_return_address(0));
+  b->flags = (b->flags & ~SeriesBuffer::unit_mask) | c.unit;
+  b->head = c.head;
+  b->tail = c.tail;
+  std::memcpy(b->data(), copied_bytes.data() + c.at, c.tail);
+}
+
 // A series a plain append may add to and a run given up set back by its length: a block, or a
 // string given a value that is text or refers to no series (which the append forms, one level).
 [[gnu::always_inline]] inline bool appendable(const Node& n, const Cell* args) {
@@ -411,6 +481,16 @@ template <bool Refined>
   return allowed_call<Refined>(n, r, args, out, refs);
 }
 
+// A change to a block or string the run did not make (remove, insert, clear...): its units kept
+// first, unless the run keeps them already, to be written back when the run is given up.
+template <bool Refined>
+[[gnu::noinline]] Step kept_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
+  if (!callable_on<true>(n, r, args, n.count) || signals::pending() || !kept(r, args[0])) return Step::given_up;
+  Step s = called_entry<Refined>(n, args, out, refs);
+  if (s == Step::normal) note_made(n, r, args, n.count, out);
+  return s;
+}
+
 // A native whose row says it may walk, make or change what its arguments refer to.
 template <bool Refined>
 [[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
@@ -418,6 +498,9 @@ template <bool Refined>
     return appended_call<Refined>(n, r, args, out, refs);
   if (n.effects & (effect::outputs | effect::makes)) [[unlikely]]
     return output_or_make<Refined>(n, r, args, out, refs);
+  if ((n.effects & effect::changes_first) && n.count > 0 && !in(immediate_types, args[0].type()) &&
+      !made_in(r, args[0]))
+    return kept_call<Refined>(n, r, args, out, refs);
   return allowed_call<Refined>(n, r, args, out, refs);
 }
 
@@ -629,20 +712,6 @@ Step body_call(const Node& n, Run& r, Cell& out) {
   return s;
 }
 
-namespace {
-
-// The units runs poked into series they did not make, the latest last, with the values they held.
-// One run is under way at a time, and its own are its last `Run::pokes`.
-struct Poked {
-  Cell series;
-  int32_t index;
-  Cell old;
-};
-std::vector<Poked> poke_log;
-constexpr size_t most_poked = size_t{1} << 16;
-
-}  // namespace
-
 Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, Cell& out) {
   if (!selector.is(Type::integer) || value.is(Type::unset)) return Step::given_up;
   if (!series.is(Type::block) && !(series.is(Type::string) && value.is(Type::char_))) return Step::given_up;
@@ -667,11 +736,17 @@ Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, 
   return Step::normal;
 }
 
-void keep_pokes(Run& r) {
+void keep_changes(Run& r) {
   poke_log.resize(poke_log.size() - static_cast<size_t>(r.pokes));
   r.pokes = 0;
+  if (r.copies == 0) return;
+  copy_log.resize(copy_log.size() - static_cast<size_t>(r.copies));
+  copied_bytes.resize(copy_log.empty() ? 0 : copy_log.back().at + copy_log.back().tail);
+  r.copies = 0;
 }
 
+// Pokes, then appends, then the series kept: a series is kept with the units it held before the
+// run's pokes and appends to it, and whatever they write back to it is written over.
 void undo_run(Run& r) {
   for (; r.pokes > 0; --r.pokes) {
     const Poked& p = poke_log.back();
@@ -683,6 +758,11 @@ void undo_run(Run& r) {
     b->tail = r.appended[i].tail;
   }
   r.appends = 0;
+  for (; r.copies > 0; --r.copies) {
+    put_back(copy_log.back());
+    copied_bytes.resize(copy_log.back().at);
+    copy_log.pop_back();
+  }
   if (r.prints != Run::no_prints) {
     output::hold_back(output::prints_made() - r.prints);
     r.prints = Run::no_prints;

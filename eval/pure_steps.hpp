@@ -64,8 +64,8 @@ Step infix_native(const Node& n, Run& r, Cell& out);
 // What a run given up leaves to its replay: the blocks it appended to set back to their lengths
 // before it, and the prints it made held back, since the replay makes them again.
 void undo_run(Run& r);
-// A run that ends keeps its pokes: their old values are forgotten.
-void keep_pokes(Run& r);
+// A run that ends keeps its changes to series it did not make: their old values are forgotten.
+void keep_changes(Run& r);
 // The value poked by a set-path into a block or string (selector: the path's integer), as the
 // path's step pokes it: a unit of a series the run did not make is noted first, and written back
 // if the run is given up. Gives the run up where the interpreter would raise, or on a series with

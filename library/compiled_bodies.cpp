@@ -355,33 +355,37 @@ constexpr Compiled reading(const char* word) {
   return {word, datatype_body<A>, A, traits};
 }
 
+// What a body does that only reads its arguments through actions and natives which only read
+// theirs (pick, length?, the trigonometric natives), or answers an argument as it is.
+constexpr function::BodyTraits reads_arguments = {effect::none};
+
 // The bodies are registered once per process in the order they first appear here, and the boot
 // image and the replayed heap hold the entries that order gives: a new row goes at the end.
 const Compiled compiled[] = {
     {"split", split_body},
     {"sum", sum_body},
-    {"first", nth_body<1>},
-    {"second", nth_body<2>},
-    {"third", nth_body<3>},
-    {"fourth", nth_body<4>},
-    {"fifth", nth_body<5>},
-    {"last", last_body},
-    {"empty?", empty_q_body},
-    {"last?", last_q_body},
-    {"also", first_value_body},
-    {"quote", first_value_body},
+    {"first", nth_body<1>, Action::none, reads_arguments},
+    {"second", nth_body<2>, Action::none, reads_arguments},
+    {"third", nth_body<3>, Action::none, reads_arguments},
+    {"fourth", nth_body<4>, Action::none, reads_arguments},
+    {"fifth", nth_body<5>, Action::none, reads_arguments},
+    {"last", last_body, Action::none, reads_arguments},
+    {"empty?", empty_q_body, Action::none, reads_arguments},
+    {"last?", last_q_body, Action::none, reads_arguments},
+    {"also", first_value_body, Action::none, reads_arguments},
+    {"quote", first_value_body, Action::none, reads_arguments},
     // reduce, then a copy or the form of the first value, the rest appended to it
     {"rejoin", rejoin_body, Action::none, {effect::deep, rejoin_joined}},
     {"mod", mod_body},
     {"modulo", modulo_body},
-    {"cos", native_body<natives::Native::cosine, true>},
-    {"sin", native_body<natives::Native::sine, true>},
-    {"tan", native_body<natives::Native::tangent, true>},
-    {"acos", native_body<natives::Native::arccosine, true>},
-    {"asin", native_body<natives::Native::arcsine, true>},
-    {"atan", native_body<natives::Native::arctangent, true>},
-    {"atan2", native_body<natives::Native::arctangent2, true>},
-    {"sqrt", native_body<natives::Native::square_root, false>},
+    {"cos", native_body<natives::Native::cosine, true>, Action::none, reads_arguments},
+    {"sin", native_body<natives::Native::sine, true>, Action::none, reads_arguments},
+    {"tan", native_body<natives::Native::tangent, true>, Action::none, reads_arguments},
+    {"acos", native_body<natives::Native::arccosine, true>, Action::none, reads_arguments},
+    {"asin", native_body<natives::Native::arcsine, true>, Action::none, reads_arguments},
+    {"atan", native_body<natives::Native::arctangent, true>, Action::none, reads_arguments},
+    {"atan2", native_body<natives::Native::arctangent2, true>, Action::none, reads_arguments},
+    {"sqrt", native_body<natives::Native::square_root, false>, Action::none, reads_arguments},
     reading<Action::to>("to-bitset"),
     reading<Action::to>("to-binary"),
     reading<Action::to>("to-block"),

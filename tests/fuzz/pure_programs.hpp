@@ -433,10 +433,22 @@ class Generator {
     return c_.one_of({"\"s\"", "\"abc\"", "\"\"", "#\"a\"", "#\"z\"", "[1 2]", "[]", "o", "50%", "$2"});
   }
   // A unit of the program's block or string by a path, read or set: at a literal position (in
-  // range or not) or at an argument's or local's value, of any type.
+  // range or not) or at an argument's or local's value, of any type; or the series changed.
   std::string unit_path(int d) {
     std::string head = c_.one_of({"gb", "gs"});
     std::string at = c_.percent(50) || locals_.empty() ? c_.one_of({"1", "2", "3", "4", "0"}) : ":" + c_.one_in(locals_);
+    // or changed in place by a native: the run keeps what it held, and puts it back if given up
+    if (c_.percent(25)) {
+      switch (c_.below(7)) {
+        case 0: return cat({"remove ", head});
+        case 1: return cat({"insert ", head, " ", expr(d - 1)});
+        case 2: return cat({"take/last ", head});
+        case 3: return cat({"change skip ", head, " 1 ", expr(d - 1)});
+        case 4: return cat({"reverse ", head});
+        case 5: return cat({"poke ", head, " ", at, " ", expr(d - 1)});
+        default: return cat({"clear skip ", head, " 3"});
+      }
+    }
     if (c_.percent(35)) return cat({head, "/", at, ": ", expr(d - 1)});
     return cat({head, "/", at});
   }

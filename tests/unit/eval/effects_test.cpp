@@ -52,6 +52,9 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       {"append", effect::writes | effect::runs_code | effect::appends},
       {"uppercase", effect::writes | effect::runs_code | effect::changes_first},
       {"trim", effect::changes_first}, {"insert", effect::changes_first | effect::deep},
+      {"remove", effect::changes_first}, {"clear", effect::changes_first}, {"take", effect::changes_first},
+      {"change", effect::changes_first | effect::deep}, {"poke", effect::changes_first},
+      {"put", effect::changes_first}, {"reverse", effect::changes_first},
       {"set", effect::writes | effect::runs_code},
       // the world outside, read or changed
       {"print", effect::writes | effect::outputs}, {"prin", effect::outputs}, {"random", effect::writes}, {"now", effect::writes},
