@@ -15,6 +15,7 @@
 // and checked again at every use.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -210,8 +211,14 @@ struct Run {
   uint64_t written = 0;    // a bit per slot index (modulo 64) of the words written: most reads
                            //   of a word the run did not write skip the log
   int32_t appends = 0;
-  int32_t pokes = 0;  // the units poked into series the run did not make (pure_natives.cpp's log)
-  int32_t copies = 0; // the series it changed otherwise, as they were before (pure_natives.cpp's log)
+  // Its changes to series it did not make, besides appends (pure_natives.cpp's logs): the units
+  // poked, and the series changed otherwise, as they were before.
+  struct Changes {
+    int32_t pokes = 0;
+    int32_t copies = 0;
+    // whether there are any, in one test
+    bool any() const { return std::bit_cast<uint64_t>(*this) != 0; }
+  } changes;
   Write log[most_writes];  // left unset until written
   Appended appended[most_appends];
   int32_t made = 0;

@@ -93,7 +93,8 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
 // argument changes one made in the run (or a plain block, set back if the run is given up). While
 // the run holds words it set, a word argument may have its value read from its context, which has
 // not been written yet.
-// With Kept, a first argument the native changes is a series whose old units the run has kept.
+// With Kept, a first argument the native changes is a series made in the run or whose old units
+// the run has kept.
 template <bool Kept = false>
 [[gnu::always_inline]] inline bool callable_on(const Node& n, const Run& r, const Cell* args, int32_t count) {
   if (count > 0 && args[0].is(Type::port)) return false;
@@ -306,7 +307,7 @@ namespace {
 // The blocks and strings runs changed in place that they did not make, but by appends and pokes
 // (pure_natives.cpp's other logs): each one's units as they were before the run's first such
 // change, with its unit, head and tail. One run is under way at a time, and its own are its last
-// `Run::copies`. A series larger than the bound stays with the interpreter.
+// `Run::changes.copies`. A series larger than the bound stays with the interpreter.
 struct Copied {
   NodeId node;
   uint32_t unit;
@@ -337,9 +338,9 @@ constexpr size_t most_poked = size_t{1} << 16;
   NodeId node = series_node(series);
   SeriesBuffer* b = buffer_of(node);
   if (b->code_note != 0 || (b->flags & SeriesBuffer::owned)) return false;
-  for (size_t i = copy_log.size() - static_cast<size_t>(r.copies); i < copy_log.size(); ++i)
+  for (size_t i = copy_log.size() - static_cast<size_t>(r.changes.copies); i < copy_log.size(); ++i)
     if (copy_log[i].node == node) return true;
-  for (size_t i = poke_log.size() - static_cast<size_t>(r.pokes); i < poke_log.size(); ++i)
+  for (size_t i = poke_log.size() - static_cast<size_t>(r.changes.pokes); i < poke_log.size(); ++i)
     if (series_node(poke_log[i].series) == node) return false;
   uint32_t tail = b->tail;
   for (int32_t i = 0; i < r.appends; ++i) {
@@ -351,7 +352,7 @@ constexpr size_t most_poked = size_t{1} << 16;
   size_t at = copied_bytes.size();
   copied_bytes.insert(copied_bytes.end(), b->data(), b->data() + tail);
   copy_log.push_back(Copied{node, b->unit(), b->head, tail, at});
-  ++r.copies;
+  ++r.changes.copies;
   return true;
 }
 
@@ -410,11 +411,25 @@ template <bool Refined>
   return s;
 }
 
+template <bool Refined>
+Step kept_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs);
+
+// A call its arguments do not allow as they stand: a change to a series the run did not make,
+// which keeps the series first, or none.
+template <bool Refined>
+[[gnu::noinline]] Step refused_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
+  if (!(n.effects & effect::changes_first) || n.count == 0 || in(immediate_types, args[0].type()) ||
+      made_in(r, args[0]) || signals::pending())
+    return Step::given_up;
+  return kept_call<Refined>(n, r, args, out, refs);
+}
+
 // The native called on arguments its row's flags allow, noting a series it made as the run's.
 template <bool Refined>
 [[gnu::always_inline]] inline Step allowed_call(const Node& n, Run& r, const Cell* args, Cell& out,
                                                 const int32_t* refs) {
-  if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
+  if (!callable_on(n, r, args, n.count) || signals::pending()) [[unlikely]]
+    return refused_call<Refined>(n, r, args, out, refs);
   Step s = called_entry<Refined>(n, args, out, refs);
   if (s == Step::normal) note_made(n, r, args, n.count, out);
   return s;
@@ -498,9 +513,6 @@ template <bool Refined>
     return appended_call<Refined>(n, r, args, out, refs);
   if (n.effects & (effect::outputs | effect::makes)) [[unlikely]]
     return output_or_make<Refined>(n, r, args, out, refs);
-  if ((n.effects & effect::changes_first) && n.count > 0 && !in(immediate_types, args[0].type()) &&
-      !made_in(r, args[0]))
-    return kept_call<Refined>(n, r, args, out, refs);
   return allowed_call<Refined>(n, r, args, out, refs);
 }
 
@@ -729,7 +741,7 @@ Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, 
   if (!made_in(r, series)) {
     if (poke_log.size() >= most_poked) return Step::given_up;
     poke_log.push_back(Poked{series, target, series::unit_value(series, target)});
-    ++r.pokes;
+    ++r.changes.pokes;
   }
   series::write_unit(series, target, value);
   out = value;
@@ -737,18 +749,18 @@ Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, 
 }
 
 void keep_changes(Run& r) {
-  poke_log.resize(poke_log.size() - static_cast<size_t>(r.pokes));
-  r.pokes = 0;
-  if (r.copies == 0) return;
-  copy_log.resize(copy_log.size() - static_cast<size_t>(r.copies));
+  poke_log.resize(poke_log.size() - static_cast<size_t>(r.changes.pokes));
+  r.changes.pokes = 0;
+  if (r.changes.copies == 0) return;
+  copy_log.resize(copy_log.size() - static_cast<size_t>(r.changes.copies));
   copied_bytes.resize(copy_log.empty() ? 0 : copy_log.back().at + copy_log.back().tail);
-  r.copies = 0;
+  r.changes.copies = 0;
 }
 
 // Pokes, then appends, then the series kept: a series is kept with the units it held before the
 // run's pokes and appends to it, and whatever they write back to it is written over.
 void undo_run(Run& r) {
-  for (; r.pokes > 0; --r.pokes) {
+  for (; r.changes.pokes > 0; --r.changes.pokes) {
     const Poked& p = poke_log.back();
     series::write_unit(p.series, p.index, p.old);
     poke_log.pop_back();
@@ -758,7 +770,7 @@ void undo_run(Run& r) {
     b->tail = r.appended[i].tail;
   }
   r.appends = 0;
-  for (; r.copies > 0; --r.copies) {
+  for (; r.changes.copies > 0; --r.changes.copies) {
     put_back(copy_log.back());
     copied_bytes.resize(copy_log.back().at);
     copy_log.pop_back();

@@ -1269,7 +1269,7 @@ namespace {
 }
 
 [[gnu::always_inline]] inline void commit(Run& r) {
-  if (r.pokes | r.copies) [[unlikely]] keep_changes(r);
+  if (r.changes.any()) [[unlikely]] keep_changes(r);
   for (int32_t i = 0; i < r.writes; ++i) context::values(r.log[i].context)[r.log[i].index] = r.log[i].value;
   if (r.fields) [[unlikely]] mark_fields(r);
   r.writes = 0;
