@@ -65,7 +65,7 @@ inline bool may_be_made(Type t) { return in(flat_types, t) || series::is_cell_se
 bool made_in(const Run& r, const Cell& value) {
   if (!may_be_made(value.type())) return false;
   NodeId node = series_node(value);
-  for (int32_t i = 0; i < r.made; ++i)
+  for (int32_t i = r.made - 1; i >= 0; --i)  // the latest first: most often the one changed
     if (r.fresh[i] == node) return true;
   return false;
 }
@@ -118,6 +118,11 @@ template <bool Kept = false>
 [[gnu::always_inline]] inline void note_made(const Node& n, Run& r, const Cell* args, int32_t count, const Cell& out) {
   if (!may_be_made(out.type())) return;
   NodeId node = series_node(out);
+  if (n.effects & effect::answers_new) {  // a new one whatever it was handed
+    bool handed = count > 0 && !in(immediate_types, args[0].type()) && series_node(args[0]) == node;
+    if (!handed && r.made < most_fresh) r.fresh[r.made++] = node;
+    return;
+  }
   // most often the series it was handed first (a change's answer)
   if (count > 0 && !in(immediate_types, args[0].type()) && series_node(args[0]) == node) return;
   if (!(n.effects & (effect::deep | effect::port_writes | effect::changes_first)) || r.made == most_fresh) return;

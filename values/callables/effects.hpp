@@ -56,6 +56,10 @@ inline constexpr Flags outputs = 256;
 // where it was made) and specs.
 inline constexpr Flags makes = 512;
 
+// Its answer, when a series or map, is a new one it made (copy): nothing outside the call refers
+// to it yet, whatever its arguments refer to.
+inline constexpr Flags answers_new = 1024;
+
 // The flags left once those its arguments explain are set aside: what a native may do whatever
 // arguments the record-free road hands it.
 constexpr Flags beyond_arguments(Flags f) {
@@ -63,7 +67,7 @@ constexpr Flags beyond_arguments(Flags f) {
   if (f & outputs) f &= ~(writes | runs_code | reads_frames);
   if (f & makes) f &= ~(runs_code | reads_frames);
   if (f & changes_first) f &= ~(writes | runs_code);
-  return f & ~(through_arguments | port_writes | changes_first | outputs | makes);
+  return f & ~(through_arguments | port_writes | changes_first | outputs | makes | answers_new);
 }
 
 }  // namespace vyn::effect

@@ -16,7 +16,7 @@ using natives::Native;
 
 constexpr effect::Flags all_flags =
     effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments | effect::appends |
-    effect::port_writes | effect::changes_first | effect::outputs | effect::makes;
+    effect::port_writes | effect::changes_first | effect::outputs | effect::makes | effect::answers_new;
 
 struct Case {
   const char* word;
@@ -66,7 +66,7 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       {"tracing?", effect::reads_frames}, {"try", effect::reads_frames},
       {"break", effect::reads_frames},
       // walks that push per level: deep copies, molding, objects compared field by field
-      {"equal?", effect::deep}, {"mold", effect::deep}, {"copy", effect::deep | effect::port_writes},
+      {"equal?", effect::deep}, {"mold", effect::deep}, {"copy", effect::deep | effect::port_writes | effect::answers_new},
       {"func", effect::deep},
   };
   for (const Case& c : cases) {
