@@ -356,7 +356,10 @@ constexpr Compiled reading(const char* word) {
 }
 
 // What a body does that only reads its arguments through actions and natives which only read
-// theirs (pick, length?, the trigonometric natives), or answers an argument as it is.
+// theirs (pick, length?, the trigonometric natives), or answers an argument as it is. Given to
+// the bodies the record-free road then calls as it calls natives, where that costs less than
+// their language bodies (last's two calls, also's get, the angles' paths); first or empty?, whose
+// language bodies make one call, are taken through those.
 constexpr function::BodyTraits reads_arguments = {effect::none};
 
 // The bodies are registered once per process in the order they first appear here, and the boot
@@ -364,14 +367,14 @@ constexpr function::BodyTraits reads_arguments = {effect::none};
 const Compiled compiled[] = {
     {"split", split_body},
     {"sum", sum_body},
-    {"first", nth_body<1>, Action::none, reads_arguments},
-    {"second", nth_body<2>, Action::none, reads_arguments},
-    {"third", nth_body<3>, Action::none, reads_arguments},
-    {"fourth", nth_body<4>, Action::none, reads_arguments},
-    {"fifth", nth_body<5>, Action::none, reads_arguments},
+    {"first", nth_body<1>},
+    {"second", nth_body<2>},
+    {"third", nth_body<3>},
+    {"fourth", nth_body<4>},
+    {"fifth", nth_body<5>},
     {"last", last_body, Action::none, reads_arguments},
-    {"empty?", empty_q_body, Action::none, reads_arguments},
-    {"last?", last_q_body, Action::none, reads_arguments},
+    {"empty?", empty_q_body},
+    {"last?", last_q_body},
     {"also", first_value_body, Action::none, reads_arguments},
     {"quote", first_value_body, Action::none, reads_arguments},
     // reduce, then a copy or the form of the first value, the rest appended to it
