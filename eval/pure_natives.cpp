@@ -70,12 +70,17 @@ bool made_in(const Run& r, const Cell& value) {
   return false;
 }
 
-// A block whose values from its position on are text or refer to no series: walked one level.
+// A block whose values from its position on are text or refer to no series, or a small map whose
+// keys and values are: walked one level. (A larger map is not looked through: a look-up in it
+// costs far less than that.)
+constexpr int32_t most_map_cells = 64;
 bool shallow(const Cell& value) {
-  if (!value.is(Type::block)) return false;
-  int32_t end = block::length_total(value);
+  if (!value.is(Type::block) && !value.is(Type::map)) return false;
+  int32_t end = block::length_total(value);  // a map's cell refers to its block of pairs
+  if (value.is(Type::map) && end > most_map_cells) return false;
   const Cell* c = block::cells(value);
-  for (int32_t i = series_head(value) < 0 ? 0 : series_head(value); i < end; ++i)
+  int32_t from = value.is(Type::map) || series_head(value) < 0 ? 0 : series_head(value);
+  for (int32_t i = from; i < end; ++i)
     if (!in(immediate_types, c[i].type()) && !in(flat_types, c[i].type())) return false;
   return true;
 }
@@ -171,6 +176,8 @@ Handler native_routine(const Node& n, Quick q) {
     case Quick::head: return quick_routine<1, quick::position<Action::head_q, series::head_answer>>(n);
     case Quick::tail: return quick_routine<1, quick::position<Action::tail_q, series::tail_answer>>(n);
     case Quick::index: return quick_routine<1, quick::position<Action::index_q, series::index_answer>>(n);
+    case Quick::even: return quick_routine<1, quick::parity<true>>(n);
+    case Quick::odd: return quick_routine<1, quick::parity<false>>(n);
     case Quick::to: return quick_routine<2, quick::to>(n);
     case Quick::not_: return quick_routine<1, quick::not_>(n);
     case Quick::type_of: return quick_routine<1, quick::type_of>(n);

@@ -17,6 +17,8 @@ Quick action_quick(Action slot) {
     case Action::tail_q: return Quick::tail;
     case Action::index_q: return Quick::index;
     case Action::to: return Quick::to;
+    case Action::even_q: return Quick::even;
+    case Action::odd_q: return Quick::odd;
     default: return Quick::none;
   }
 }

@@ -18,7 +18,7 @@
 namespace vyn::interp::pure {
 
 // Which answer a native or action has, by its catalog row.
-enum class Quick : uint8_t { none, length, pick, head, tail, index, to, not_, type_of };
+enum class Quick : uint8_t { none, length, pick, head, tail, index, to, not_, type_of, even, odd };
 Quick quick_of(const Cell& callable);
 
 namespace quick {
@@ -73,6 +73,16 @@ inline bool to(const Cell* args, Cell& out) {
   }
   if (t != Type::integer) return false;
   out = make_integer(v.int_value());
+  return true;
+}
+
+// even? and odd? of an integer, through integer!'s entry, which only reads it.
+template <bool Even>
+inline bool parity(const Cell* args, Cell& out) {
+  if (!args[0].is(Type::integer)) return false;
+  Cell value = args[0];
+  bool even = registry::entry<Action::even_q>(Type::integer)(&value);
+  out = make_logic(even == Even);
   return true;
 }
 

@@ -361,12 +361,15 @@ constexpr Compiled reading(const char* word) {
 // their language bodies (last's two calls, also's get, the angles' paths); first or empty?, whose
 // language bodies make one call, are taken through those.
 constexpr function::BodyTraits reads_arguments = {effect::none};
+// What split and sum do: walk their text or block of numbers and make new values. Each hands any
+// other argument to its language body, which gives a run up (language_body).
+constexpr function::BodyTraits walks_text = {effect::deep};
 
 // The bodies are registered once per process in the order they first appear here, and the boot
 // image and the replayed heap hold the entries that order gives: a new row goes at the end.
 const Compiled compiled[] = {
-    {"split", split_body},
-    {"sum", sum_body},
+    {"split", split_body, Action::none, walks_text},
+    {"sum", sum_body, Action::none, walks_text},
     {"first", nth_body<1>},
     {"second", nth_body<2>},
     {"third", nth_body<3>},
@@ -379,8 +382,8 @@ const Compiled compiled[] = {
     {"quote", first_value_body, Action::none, reads_arguments},
     // reduce, then a copy or the form of the first value, the rest appended to it
     {"rejoin", rejoin_body, Action::none, {effect::deep, rejoin_joined}},
-    {"mod", mod_body},
-    {"modulo", modulo_body},
+    {"mod", mod_body, Action::none, reads_arguments},
+    {"modulo", modulo_body, Action::none, reads_arguments},
     {"cos", native_body<natives::Native::cosine, true>, Action::none, reads_arguments},
     {"sin", native_body<natives::Native::sine, true>, Action::none, reads_arguments},
     {"tan", native_body<natives::Native::tangent, true>, Action::none, reads_arguments},
