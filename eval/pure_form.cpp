@@ -445,10 +445,13 @@ class Compiler {
             int32_t& out) {
     bool counted = index == static_cast<int>(natives::Native::loop_);
     if (!leading_entries(native, counted ? 2 : 3) || position >= end) return false;
-    Node set;
+    std::vector<Node> sets;
+    bool several = false;  // foreach's words in a block
     if (!counted) {
       Cell& word = block::cells_for_cache(code)[position++];
-      if (!word.is(Type::word) || !setter(word, set)) return false;
+      several = word.is(Type::block) && index == static_cast<int>(natives::Native::foreach_);
+      if (!several && !word.is(Type::word)) return false;
+      if (!words_set(several ? word : code, several ? -1 : position - 1, sets)) return false;
     }
     std::vector<int32_t> list;
     if (!arguments(1, code, position, end, list) || position >= end) return false;
@@ -458,13 +461,29 @@ class Compiler {
     bool made = literal_block(body, list);
     --loops_;
     if (!made) return false;
-    if (!counted) {
+    for (Node& set : sets) {
       set.first = children({add(Node{Kind::pass_value})});
       list.push_back(add(set));
     }
     f_.holds_loops = true;
     out = native_node(index == static_cast<int>(natives::Native::foreach_) ? Kind::foreach_ : Kind::repeat_, w, list);
     f_.nodes[out].index = index;
+    f_.nodes[out].fixed = several ? 1 : 0;
+    return true;
+  }
+
+  // The setters of a loop's word (the cell at `at` in code), or with `at` -1 of each word of the
+  // block `code` (foreach's words: plain words, one at least).
+  bool words_set(const Cell& code, int32_t at, std::vector<Node>& sets) {
+    int32_t from = at >= 0 ? at : (series_head(code) < 0 ? 0 : series_head(code));
+    int32_t to = at >= 0 ? at + 1 : block::length_total(code);
+    if (from >= to || to - from > most_loop_words) return false;
+    for (int32_t i = from; i < to; ++i) {
+      Cell& word = block::cells_for_cache(code)[i];
+      Node set;
+      if (!word.is(Type::word) || !setter(word, set)) return false;
+      sets.push_back(set);
+    }
     return true;
   }
 

@@ -74,7 +74,7 @@ enum class Kind : uint8_t {
   repeat_,    // cell: the native's word (loop or repeat); index: its index; kids[first]: the
               //   count's expression, then the body, then for repeat its word's setter
   foreach_,   // cell: the word of foreach; kids[first]: the series' expression, the body, then
-              //   the setter of its one word
+              //   the setter of its one word, or of each of the words of its block (fixed: 1)
   pass_value, // a loop's word's setter's value: the pass's (Run::pass)
   while_,     // cell: the word of while; kids[first]: its condition block, then its body
   until_,     // cell: the word of until; kids[first]: its body, whose value is the condition
@@ -189,6 +189,9 @@ struct Appended {
 
 // The series natives made in a run, which nothing outside it refers to: a run may change them.
 inline constexpr int32_t most_fresh = 16;
+
+// The most words a foreach on the road sets at each pass.
+inline constexpr int32_t most_loop_words = 8;
 
 // A call a run made of a function whose body holds literal blocks (which reduce may run, their
 // words read from this call's slots), linked to the one made before.

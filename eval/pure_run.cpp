@@ -178,7 +178,8 @@ bool check_loop(const Node& n) {
   int32_t k = counted ? 0 : 1;
   const Cell* e = leading_entries(*v, k + 2);
   if (!e || !e[k].is(Type::typeset) || args::kind_of(e[k]) != args::evaluated || !blocks_taken(e + k, 1)) return false;
-  if (!counted && (!e[0].is(Type::typeset) || args::kind_of(e[0]) != args::quoted || !typeset::has(e[0], Type::word)))
+  Type words = n.fixed ? Type::block : Type::word;  // foreach's words in a block
+  if (!counted && (!e[0].is(Type::typeset) || args::kind_of(e[0]) != args::quoted || !typeset::has(e[0], words)))
     return false;
   n.types[0] = types_taken(e[k]);
   return saw(n, *v);
@@ -963,6 +964,25 @@ Step repeat_(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// foreach of a block of words over a block's cells (text gives the run up): each pass sets the
+// words to the cells from its position on, none past the tail, as the native sets them, and the
+// next pass starts as many cells on.
+[[gnu::noinline]] Step foreach_words(const Node& n, Run& r, const Cell& data, Cell& out) {
+  if (!series::is_cell_series(data.type())) return Step::given_up;
+  int32_t words = n.count - 2, made = r.made;
+  for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); i += words) {
+    if (signals::pending()) return Step::given_up;
+    r.made = made;
+    int32_t length = series::length_total(data);
+    for (int32_t k = 0; k < words; ++k) {
+      Cell value = i + k < length ? block::cells(data)[i + k] : make_none();
+      if (Step s = set_for_pass(*n.kid[2 + k], r, value); s != Step::normal) return s;
+    }
+    if (Step s = passed(step(*n.kid[1], r, out), out); s != Step::normal) return s == Step::broke ? Step::normal : s;
+  }
+  return Step::normal;
+}
+
 // foreach of one word over a block's cells (any other series gives the run up), the length read
 // again at every pass, as the body may change the block.
 Step foreach_(const Node& n, Run& r, Cell& out) {
@@ -978,6 +998,7 @@ Step foreach_(const Node& n, Run& r, Cell& out) {
     return Step::given_up;
   int32_t made = r.made;
   out = make_unset();
+  if (n.fixed) [[unlikely]] return foreach_words(n, r, data, out);
   for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); ++i) {
     Cell value = cells ? block::cells(data)[i] : series::unit_value(data, i);
     if ((s = passed(loop_pass<true>(n, r, made, value, out), out)) != Step::normal)

@@ -510,7 +510,11 @@ class Generator {
             // a counter of its own bounds it: a while inside sets it to 3 as it ends
             case 3: return cat({"(wn: 0 while [wn < 3] [wn: wn + 1 ", pass, "])"});
             case 1: return cat({"repeat ", word, count, "[", pass, "]"});
-            default: return cat({"foreach ", word, c_.one_of({"[1 2 3] ", "[] ", "[\"a\" 2.5] "}), "[", pass, "]"});
+            default: {
+              // or a block of words, the last pass's past the tail set to none
+              if (c_.percent(30)) word = cat({"[", word, "lv] "});
+              return cat({"foreach ", word, c_.one_of({"[1 2 3] ", "[] ", "[\"a\" 2.5] "}), "[", pass, "]"});
+            }
           }
         }
         return cat({c_.one_of({"any", "all"}), " [", body(d - 1), "]"});
