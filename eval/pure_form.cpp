@@ -352,7 +352,8 @@ class Compiler {
           index == static_cast<int>(natives::Native::foreach_))
         return loop(w, *v, index, code, position, end, out);
       if (index == static_cast<int>(natives::Native::while_)) return while_loop(w, *v, code, position, end, out);
-      if (index == static_cast<int>(natives::Native::until)) return until_loop(w, *v, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::until) || index == static_cast<int>(natives::Native::forever_))
+        return until_loop(w, *v, index, code, position, end, out);
       if (index == static_cast<int>(natives::Native::reduce)) {
         if (arity(*v) != 1 || !with_arguments(Kind::reduce, w, 1, code, position, end, out)) return false;
         f_.nodes[out].index = index;
@@ -505,8 +506,10 @@ class Compiler {
     return true;
   }
 
-  // until on a literal block with no operator after it: its body, whose value is the condition.
-  bool until_loop(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+  // until or forever on a literal block with no operator after it: its body, whose value is
+  // until's condition.
+  bool until_loop(const Cell& w, const Cell& native, int index, const Cell& code, int32_t& position, int32_t end,
+                  int32_t& out) {
     if (arity(native) != 1 || position >= end) return false;
     std::vector<int32_t> list;
     const Cell& b = block::cells(code)[position++];
@@ -516,6 +519,7 @@ class Compiler {
     if (!made || operator_follows(code, position, end)) return false;
     f_.holds_loops = true;
     out = native_node(Kind::until_, w, list);
+    f_.nodes[out].fixed = index == static_cast<int>(natives::Native::forever_) ? 1 : 0;
     return true;
   }
 

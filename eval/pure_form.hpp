@@ -77,7 +77,8 @@ enum class Kind : uint8_t {
               //   the setter of its one word, or of each of the words of its block (fixed: 1)
   pass_value, // a loop's word's setter's value: the pass's (Run::pass)
   while_,     // cell: the word of while; kids[first]: its condition block, then its body
-  until_,     // cell: the word of until; kids[first]: its body, whose value is the condition
+  until_,     // cell: the word of until, or of forever (fixed: 1); kids[first]: its body, whose
+              //   value is until's condition
   return_,    // cell: the word of return; kids[first]: the value's expression
   exit_loop,  // cell: the word of break or continue; index: its native's index. Only inside a
               //   loop's body in the form: it ends the loop or the pass

@@ -1030,9 +1030,10 @@ Step while_(const Node& n, Run& r, Cell& out) {
 
 // until: its body until its value is true, which is the loop's; continue goes to the next pass
 // without asking, break ends the loop with unset, as the native has them. An unset value gives
-// the run up: the native raises.
+// the run up: the native raises. forever never asks.
 Step until_(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_block_loop(n, natives::Native::until, 1)) return Step::given_up;
+  if (!checked(n) && !check_block_loop(n, n.fixed ? natives::Native::forever_ : natives::Native::until, 1))
+    return Step::given_up;
   int32_t made = r.made;
   for (;;) {
     if (signals::pending()) return Step::given_up;
@@ -1044,6 +1045,7 @@ Step until_(const Node& n, Run& r, Cell& out) {
       return Step::normal;
     }
     if (s != Step::normal) return s;
+    if (n.fixed) continue;
     if (out.is(Type::unset)) return Step::given_up;
     if (logic::truthy(out)) return Step::normal;
   }

@@ -500,9 +500,12 @@ class Generator {
           // the whiles around it, which would start again from where a break left it)
           uint32_t shape = c_.below(5);
           std::string pass = body(d - 1);
-          // until's passes take no exits: a continue skips its condition, and a break inside an
-          // until inside it would leave the shared counter short of its end every time
-          if (shape == 4) return cat({"(un: 0 until [un: un + 1 ", pass, " un >= 3])"});
+          // until's and forever's passes take no exits of their own: a continue skips until's
+          // condition, and a break inside one inside it would leave the shared counter short of
+          // its end every time
+          if (shape == 4)
+            return c_.percent(50) ? cat({"(un: 0 until [un: un + 1 ", pass, " un >= 3])"})
+                                  : cat({"(un: 0 forever [un: un + 1 ", pass, " if un >= 3 [break]])"});
           if (c_.percent(25))
             pass = cat({"if ", expr(d - 1), shape == 3 ? " [continue] " : c_.one_of({" [break] ", " [continue] "}), pass});
           switch (shape) {

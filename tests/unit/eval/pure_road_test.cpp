@@ -130,7 +130,7 @@ TEST_F(PureRoad, StackLimitsThroughCaseAnyAndAll) {
   for (const Answers& a : compare(texts)) EXPECT_EQ(a.road, a.interpreter) << a.text;
 }
 
-// The same through the bodies of until and while, whose passes push frames of their own.
+// The same through the bodies of until, forever and while, whose passes push frames of their own.
 TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
   std::string calls = "show [f 1] show [f 1]\n";
   const int32_t cap = stack::frame_capacity;
@@ -142,6 +142,7 @@ TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
            "f: func [a /local n] [n: 0 until [n: n + 1 if a > 0 [f a - 1] n >= 1] a]",
            "f: func [a /local n] [n: 0 while [n < 1] [n: n + 1 if a > 0 [f a - 1]] a]",
            "f: func [a /local n] [n: 0 while [all [n < 1 any [a <= 0 f a - 1]]] [n: n + 1] a]",
+           "f: func [a] [forever [if a > 0 [f a - 1] break] a]",
        }) {
     texts.push_back(pure_programs::harness(std::string(defs) + "\n", calls));
   }
