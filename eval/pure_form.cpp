@@ -525,11 +525,20 @@ class Compiler {
 
   // switch on a literal block of cases with no operator after it: the value's expression, then
   // each block of the cases in order (the values between them are compared, never evaluated).
-  bool switch_(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+  // With `fallback`, switch/default: its default block follows the cases, and is the last child.
+  bool switch_(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out,
+               bool fallback = false) {
     std::vector<int32_t> list;
     if (arity(native) != 2 || !arguments(1, code, position, end, list) || position >= end) return false;
     const Cell& cases = block::cells(code)[position++];
-    if (!cases.is(Type::block) || operator_follows(code, position, end)) return false;
+    if (!cases.is(Type::block)) return false;
+    std::vector<int32_t> otherwise;  // switch/default's block, made before the cases' blocks
+    if (fallback) {
+      if (position >= end) return false;
+      const Cell& b = block::cells(code)[position++];
+      if (!b.is(Type::block) || !literal_block(b, otherwise)) return false;
+    }
+    if (operator_follows(code, position, end)) return false;
     if (++depth_ > most_depth) return false;
     blocks.push_back(series_node(cases));
     int32_t stop = block::length_total(cases);
@@ -537,11 +546,22 @@ class Compiler {
       const Cell& b = block::cells(cases)[i];
       if (b.is(Type::block) && !literal_block(b, list)) return false;
     }
+    list.insert(list.end(), otherwise.begin(), otherwise.end());
     if (list.size() > UINT16_MAX) return false;
     --depth_;
     out = native_node(Kind::switch_, w, list);
     f_.nodes[out].target = cases;
+    f_.nodes[out].fixed = fallback ? 1 : 0;
     return true;
+  }
+
+  // switch/default from the word holding the native: the refinement takes one argument, its
+  // default block, and is the path's only one.
+  bool switch_default(const Cell& p, const Cell& native, const Cell& code, int32_t& position, int32_t end,
+                      int32_t& out) {
+    NativeRefinements refs;
+    if (!native_refinements(native, p, refs) || refs.used != 1 || refs.counts[0] != 1) return false;
+    return switch_(block::cells(p)[0], native, code, position, end, out, true);
   }
 
   // case's block: each condition's expression, then its block (a branch of another kind, or a
@@ -624,6 +644,8 @@ class Compiler {
     if (head == no_head) return false;
     if (len == 2 && pick_path(p, head, out)) return true;
     const Cell* v = head_value(p, head);
+    if (v && head < 0 && v->is(Type::native) && native::index(*v) == static_cast<int>(natives::Native::switch_))
+      return switch_default(p, *v, code, position, end, out);
     if (v && head < 0 && (v->is(Type::native) || v->is(Type::action))) return native_path(p, *v, code, position, end, out);
     int32_t k = 1;
     for (; v && k < len && !v->is(Type::function); ++k) {
@@ -891,8 +913,9 @@ Cost cost(const Form& f, int32_t node) {
     // the callable's cell and the frame, the value and the cases, then the block found run in a
     // frame of its own: every block counted
     case Kind::switch_: {
-      Cost c = plus(cost(f, f.kids[n.first]), 1, 2);
-      Cost blocks{2, 8};
+      // with its default block, the refinement's flag and that block in the call's frame too
+      Cost c = plus(cost(f, f.kids[n.first]), 1, n.fixed ? 4 : 2);
+      Cost blocks{2, n.fixed ? 10 : 8};
       for (int32_t i = 1; i < n.count; ++i) {
         Cost k = cost(f, f.kids[n.first + i]);
         blocks = {blocks.frames + k.frames, blocks.cells + k.cells};

@@ -70,7 +70,8 @@ enum class Kind : uint8_t {
   any_all,    // cell: the native's word; index: its index (any or all); kids: its block's expressions
   case_,      // cell: the native's word; kids: its block's conditions, each followed by its block
   switch_,    // cell: the native's word; target: the literal block of cases; kids[first]: the
-              //   value's expression, then each block of the cases in order
+              //   value's expression, then each block of the cases in order, then for
+              //   switch/default (fixed: 1) its default block
   repeat_,    // cell: the native's word (loop or repeat); index: its index; kids[first]: the
               //   count's expression, then the body, then for repeat its word's setter
   foreach_,   // cell: the word of foreach; kids[first]: the series' expression, the body, then

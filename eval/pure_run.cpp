@@ -1077,6 +1077,7 @@ Step switch_(const Node& n, Run& r, Cell& out) {
   int32_t at = switch_found(value, n.target);
   if (at == -2) return Step::given_up;
   if (at < 0) {
+    if (n.fixed) return step(*n.kid[n.count - 1], r, out);  // switch/default's block
     out = make_none();
     return Step::normal;
   }

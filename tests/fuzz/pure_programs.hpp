@@ -481,9 +481,13 @@ class Generator {
       case 6: {
         if (c_.percent(40)) {
           // switch on a value worked out, with cases of several types and a case falling through
-          std::string s = cat({"switch ", expr(d - 1), " [", c_.one_of({"0 ", "1 ", "\"abc\" ", "#\"a\" "}), "[",
-                               body(d - 1), "] ", c_.one_of({"2 ", "-1 ", "1.0 ", "none "})});
-          return s + cat({c_.one_of({"3 ", ""}), "[", body(d - 1), "]]"});
+          // or switch/default, whose block runs when no case matches
+          bool fallback = c_.percent(30);
+          std::string s = cat({fallback ? "switch/default " : "switch ", expr(d - 1), " [",
+                               c_.one_of({"0 ", "1 ", "\"abc\" ", "#\"a\" "}), "[", body(d - 1), "] ",
+                               c_.one_of({"2 ", "-1 ", "1.0 ", "none "})});
+          s += cat({c_.one_of({"3 ", ""}), "[", body(d - 1), "]]"});
+          return fallback ? cat({s, " [", body(d - 1), "]"}) : s;
         }
         std::string s = cat({"case [", expr(d - 1), " [", body(d - 1), "]"});
         if (c_.percent(50)) s += cat({" ", expr(d - 1), " [", body(d - 1), "]"});
