@@ -354,6 +354,7 @@ class Compiler {
       if (index == static_cast<int>(natives::Native::while_)) return while_loop(w, *v, code, position, end, out);
       if (index == static_cast<int>(natives::Native::until) || index == static_cast<int>(natives::Native::forever_))
         return until_loop(w, *v, index, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::forall_)) return forall_loop(w, *v, code, position, end, out);
       if (index == static_cast<int>(natives::Native::reduce)) {
         if (arity(*v) != 1 || !with_arguments(Kind::reduce, w, 1, code, position, end, out)) return false;
         f_.nodes[out].index = index;
@@ -503,6 +504,38 @@ class Compiler {
     if (operator_follows(code, position, end)) return false;
     f_.holds_loops = true;
     out = native_node(Kind::while_, w, list);
+    return true;
+  }
+
+  // forall on a word of the function's own or of another context holding a series, and a literal
+  // block with no operator after it: the word's value, the body, then the word's setter.
+  bool forall_loop(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end,
+                   int32_t& out) {
+    if (!leading_entries(native, 2) || position + 1 >= end) return false;
+    Cell& word = block::cells_for_cache(code)[position++];
+    if (!word.is(Type::word) || !word::context(word) || foreign(word) || outer(word) || member(word) || !resolve(word))
+      return false;
+    Node read{own(word) ? Kind::local : Kind::global};
+    if (own(word)) {
+      if (word::index(word) >= f_.slots) return false;
+      read.index = word::index(word);
+    } else {
+      const Cell* v = resolved_value(word);
+      if (!v || !in(plain_types, v->type())) return false;
+      read.cell = word;
+    }
+    Node set;
+    if (!setter(word, set)) return false;
+    std::vector<int32_t> list{add(read)};
+    const Cell& body = block::cells(code)[position++];
+    ++loops_;
+    bool made = body.is(Type::block) && literal_block(body, list);
+    --loops_;
+    if (!made || operator_follows(code, position, end)) return false;
+    set.first = children({add(Node{Kind::pass_value})});
+    list.push_back(add(set));
+    f_.holds_loops = true;
+    out = native_node(Kind::forall_, w, list);
     return true;
   }
 
@@ -910,6 +943,10 @@ Cost cost(const Form& f, int32_t node) {
     // the callable's cell and the frame, the block, the loop's frame and result slot, then each
     // pass's frame and result slot and the body's steps above them
     case Kind::until_: return plus(cost(f, f.kids[n.first]), 3, 8);
+    // the callable's cell and the frame, the word and the block, the series held, the loop's
+    // frame and result slot, then the body's steps or the word's set above them
+    case Kind::forall_:
+      return plus(most(cost(f, f.kids[n.first + 1]), cost(f, f.kids[n.first + 2])), 2, 8);
     // the callable's cell and the frame, the value and the cases, then the block found run in a
     // frame of its own: every block counted
     case Kind::switch_: {

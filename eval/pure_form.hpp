@@ -80,6 +80,7 @@ enum class Kind : uint8_t {
   while_,     // cell: the word of while; kids[first]: its condition block, then its body
   until_,     // cell: the word of until, or of forever (fixed: 1); kids[first]: its body, whose
               //   value is until's condition
+  forall_,    // cell: the word of forall; kids[first]: its word's value, the body, the word's setter
   return_,    // cell: the word of return; kids[first]: the value's expression
   exit_loop,  // cell: the word of break or continue; index: its native's index. Only inside a
               //   loop's body in the form: it ends the loop or the pass

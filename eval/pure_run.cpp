@@ -191,15 +191,18 @@ bool check_exit_loop(const Node& n) {
   return v && (again || saw(n, *v));
 }
 
-// while and until: the native the compile saw, its blocks taken as they are.
-bool check_block_loop(const Node& n, natives::Native native, int32_t blocks) {
+// while, until, forever and forall: the native the compile saw, its blocks taken as they are.
+// With `from`, the blocks follow a word taken as it stands (forall's).
+bool check_block_loop(const Node& n, natives::Native native, int32_t count, int32_t from = 0) {
   bool again = false;
   const Cell* v = native_held(n, static_cast<int>(native), again);
   if (!v || again) return v != nullptr;
   uint32_t summary;
-  const Cell* e = entries(*v, blocks, &summary);
+  const Cell* e = from ? leading_entries(*v, count) : entries(*v, count, &summary);
   if (!e) return false;
-  for (int32_t k = 0; k < blocks; ++k)
+  if (from && (!e[0].is(Type::typeset) || args::kind_of(e[0]) != args::quoted || !typeset::has(e[0], Type::word)))
+    return false;
+  for (int32_t k = from; k < count; ++k)
     if (!e[k].is(Type::typeset) || args::kind_of(e[k]) != args::evaluated || !typeset::has(e[k], Type::block))
       return false;
   return saw(n, *v);
@@ -491,6 +494,11 @@ constexpr uint64_t compared_types = immediate_types | type_bit(Type::string) | t
   return mixed_op(kind, left, right, out);
 }
 inline bool number(const Cell& c) { return c.is(Type::integer) || c.is(Type::float_); }
+// A left operand other than a number that a comparison takes before its right one runs: the
+// comparison natives take any value, so the interpreter raises nothing for it first.
+[[gnu::noinline]] bool compared_first(Fast kind, const Cell& left) {
+  return kind >= Fast::equal && in(compared_types, left.type()) && !left.is(Type::unset);
+}
 
 // The operators' routines are made for each operator the road works in line (K), and one reads
 // the node's (Fast::none) for the rest. A node starts with its family's general routine; its check,
@@ -536,8 +544,8 @@ struct PrefixFamily {
   static bool check(const Node& n) { return check_prefix_op(n); }
 };
 
-// Both operands worked. Any other left operand than a number goes to the operator's call, which
-// checks it before the right one runs.
+// Both operands worked. Any other left operand than a number (but one a comparison takes) goes
+// to the operator's call, which checks it before the right one runs.
 struct Infix : OperatorFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
@@ -545,7 +553,7 @@ struct Infix : OperatorFamily {
     Cell left, right;
     Step s = step_into(*n.kid[0], r, left, out);
     if (s != Step::normal) return s;
-    if (!number(left)) return Step::given_up;
+    if (!number(left) && !compared_first(kind_of<K>(n), left)) return Step::given_up;
     s = step_into(*n.kid[1], r, right, out);
     if (s != Step::normal) return s;
     return operate(kind_of<K>(n), left, right, out);
@@ -561,7 +569,7 @@ struct InfixTo : OperatorFamily {
     Cell left;
     Step s = step_into(*n.kid[0], r, left, out);
     if (s != Step::normal) return s;
-    if (!number(left)) return Step::given_up;
+    if (!number(left) && !compared_first(kind_of<K>(n), left)) return Step::given_up;
     const Node& b = *n.kid[1];
     if constexpr (right == Kind::constant) return operate(kind_of<K>(n), left, b.cell, out);
     if constexpr (right == Kind::local) return operate(kind_of<K>(n), left, r.slots[b.index], out);
@@ -580,7 +588,7 @@ struct InfixFrom : OperatorFamily {
     if (!checked(n)) [[unlikely]] return kind_checked<InfixFrom>(n, r, out);
     const Node& a = *n.kid[0];
     Cell left = left_kind == Kind::constant ? a.cell : r.slots[a.index];  // before the right one sets it
-    if (!number(left)) return Step::given_up;
+    if (!number(left) && !compared_first(kind_of<K>(n), left)) return Step::given_up;
     Cell right;
     Step s = step_into(*n.kid[1], r, right, out);
     if (s != Step::normal) return s;
@@ -1051,6 +1059,38 @@ Step until_(const Node& n, Run& r, Cell& out) {
   }
 }
 
+// forall: the body at each position of the series the word holds, the word read again after
+// each pass (the body may move it) and set one on; set back to where it started at the end, or
+// left where a break leaves it, as the native has it. A series the native does not walk, or the
+// word moved to another series (the native raises), gives the run up.
+Step forall_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_loop(n, natives::Native::forall_, 2, 1)) return Step::given_up;
+  Cell start;
+  Step s = step(*n.kid[0], r, start);
+  if (s != Step::normal) return s;
+  if (!series::is_cell_series(start.type()) && !series::is_char_series(start.type())) return Step::given_up;
+  int32_t made = r.made;
+  out = make_unset();
+  for (;;) {
+    Cell current;
+    if ((s = step(*n.kid[0], r, current)) != Step::normal) return s;
+    if (series_head(current) >= series::length_total(current)) break;
+    if (signals::pending()) return Step::given_up;
+    r.made = made;
+    s = step(*n.kid[1], r, out);
+    if (s == Step::broke) {
+      out = make_unset();
+      return Step::normal;
+    }
+    if ((s = passed(s, out)) != Step::normal) return s;
+    if ((s = step(*n.kid[0], r, current)) != Step::normal) return s;
+    if (current.type() != start.type() || series_node(current) != series_node(start)) return Step::given_up;
+    set_series_head(current, series_head(current) + 1);
+    if ((s = set_for_pass(*n.kid[2], r, current)) != Step::normal) return s;
+  }
+  return set_for_pass(*n.kid[2], r, start);
+}
+
 // Where switch finds its block (natives::switch_target), under the guard: a comparison that
 // raised gives the run up (-2).
 [[gnu::noinline]] int32_t switch_found(const Cell& value, const Cell& cases) {
@@ -1235,6 +1275,7 @@ Handler handler(const Node& n) {
     case Kind::pass_value: return pass_value;
     case Kind::while_: return while_;
     case Kind::until_: return until_;
+    case Kind::forall_: return forall_;
     case Kind::outer: return outer;
     case Kind::set_outer: return set_outer;
     case Kind::reduce: return reduce_;

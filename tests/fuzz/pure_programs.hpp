@@ -518,6 +518,9 @@ class Generator {
             case 3: return cat({"(wn: 0 while [wn < 3] [wn: wn + 1 ", pass, "])"});
             case 1: return cat({"repeat ", word, count, "[", pass, "]"});
             default: {
+              // or forall over a series of its own
+              if (c_.percent(15))
+                return cat({"(fb: copy ", c_.one_of({"[1 2 3] ", "[] ", "\"ab\" "}), "forall fb [", pass, "])"});
               // or a block of words, the last pass's past the tail set to none
               if (c_.percent(30)) word = cat({"[", word, "lv] "});
               return cat({"foreach ", word, c_.one_of({"[1 2 3] ", "[] ", "[\"a\" 2.5] "}), "[", pass, "]"});
