@@ -15,7 +15,6 @@
 // and checked again at every use.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -217,14 +216,7 @@ struct Run {
   uint64_t written = 0;    // a bit per slot index (modulo 64) of the words written: most reads
                            //   of a word the run did not write skip the log
   int32_t appends = 0;
-  // Its changes to series it did not make, besides appends (pure_natives.cpp's logs): the units
-  // poked, and the series changed otherwise, as they were before.
-  struct Changes {
-    int32_t pokes = 0;
-    int32_t copies = 0;
-    // whether there are any, in one test
-    bool any() const { return std::bit_cast<uint64_t>(*this) != 0; }
-  } changes;
+  int32_t pokes = 0;  // the units poked into series the run did not make (pure_natives.cpp's log)
   Write log[most_writes];  // left unset until written
   Appended appended[most_appends];
   int32_t made = 0;
@@ -240,6 +232,9 @@ struct Run {
   // from its replay (no_prints while it made none).
   static constexpr uint64_t no_prints = ~uint64_t{0};
   uint64_t prints = no_prints;
+  // The series it changed in place that it did not make, but by appends and pokes, kept as they
+  // were before (pure_natives.cpp's log). Last, so that the cells above keep their places.
+  int32_t copies = 0;
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 

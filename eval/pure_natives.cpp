@@ -319,7 +319,7 @@ namespace {
 // The blocks and strings runs changed in place that they did not make, but by appends and pokes
 // (pure_natives.cpp's other logs): each one's units as they were before the run's first such
 // change, with its unit, head and tail. One run is under way at a time, and its own are its last
-// `Run::changes.copies`. A series larger than the bound stays with the interpreter.
+// `Run::copies`. A series larger than the bound stays with the interpreter.
 struct Copied {
   NodeId node;
   uint32_t unit;
@@ -350,9 +350,9 @@ constexpr size_t most_poked = size_t{1} << 16;
   NodeId node = series_node(series);
   SeriesBuffer* b = buffer_of(node);
   if (b->code_note != 0 || (b->flags & SeriesBuffer::owned)) return false;
-  for (size_t i = copy_log.size() - static_cast<size_t>(r.changes.copies); i < copy_log.size(); ++i)
+  for (size_t i = copy_log.size() - static_cast<size_t>(r.copies); i < copy_log.size(); ++i)
     if (copy_log[i].node == node) return true;
-  for (size_t i = poke_log.size() - static_cast<size_t>(r.changes.pokes); i < poke_log.size(); ++i)
+  for (size_t i = poke_log.size() - static_cast<size_t>(r.pokes); i < poke_log.size(); ++i)
     if (series_node(poke_log[i].series) == node) return false;
   uint32_t tail = b->tail;
   for (int32_t i = 0; i < r.appends; ++i) {
@@ -364,7 +364,7 @@ constexpr size_t most_poked = size_t{1} << 16;
   size_t at = copied_bytes.size();
   copied_bytes.insert(copied_bytes.end(), b->data(), b->data() + tail);
   copy_log.push_back(Copied{node, b->unit(), b->head, tail, at});
-  ++r.changes.copies;
+  ++r.copies;
   return true;
 }
 
@@ -753,7 +753,7 @@ Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, 
   if (!made_in(r, series)) {
     if (poke_log.size() >= most_poked) return Step::given_up;
     poke_log.push_back(Poked{series, target, series::unit_value(series, target)});
-    ++r.changes.pokes;
+    ++r.pokes;
   }
   series::write_unit(series, target, value);
   out = value;
@@ -761,18 +761,18 @@ Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, 
 }
 
 void keep_changes(Run& r) {
-  poke_log.resize(poke_log.size() - static_cast<size_t>(r.changes.pokes));
-  r.changes.pokes = 0;
-  if (r.changes.copies == 0) return;
-  copy_log.resize(copy_log.size() - static_cast<size_t>(r.changes.copies));
+  poke_log.resize(poke_log.size() - static_cast<size_t>(r.pokes));
+  r.pokes = 0;
+  if (r.copies == 0) return;
+  copy_log.resize(copy_log.size() - static_cast<size_t>(r.copies));
   copied_bytes.resize(copy_log.empty() ? 0 : copy_log.back().at + copy_log.back().tail);
-  r.changes.copies = 0;
+  r.copies = 0;
 }
 
 // Pokes, then appends, then the series kept: a series is kept with the units it held before the
 // run's pokes and appends to it, and whatever they write back to it is written over.
 void undo_run(Run& r) {
-  for (; r.changes.pokes > 0; --r.changes.pokes) {
+  for (; r.pokes > 0; --r.pokes) {
     const Poked& p = poke_log.back();
     series::write_unit(p.series, p.index, p.old);
     poke_log.pop_back();
@@ -782,7 +782,7 @@ void undo_run(Run& r) {
     b->tail = r.appended[i].tail;
   }
   r.appends = 0;
-  for (; r.changes.copies > 0; --r.changes.copies) {
+  for (; r.copies > 0; --r.copies) {
     put_back(copy_log.back());
     copied_bytes.resize(copy_log.back().at);
     copy_log.pop_back();

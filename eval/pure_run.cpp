@@ -496,7 +496,7 @@ constexpr uint64_t compared_types = immediate_types | type_bit(Type::string) | t
 inline bool number(const Cell& c) { return c.is(Type::integer) || c.is(Type::float_); }
 // A left operand other than a number that a comparison takes before its right one runs: the
 // comparison natives take any value, so the interpreter raises nothing for it first.
-[[gnu::noinline]] bool compared_first(Fast kind, const Cell& left) {
+inline bool compared_first(Fast kind, const Cell& left) {
   return kind >= Fast::equal && in(compared_types, left.type()) && !left.is(Type::unset);
 }
 
@@ -544,6 +544,26 @@ struct PrefixFamily {
   static bool check(const Node& n) { return check_prefix_op(n); }
 };
 
+// An operator's left operand that is no number, taken by a comparison (`compared_first`): the
+// right one worked, or read in place as InfixTo reads it, then the comparison; else the run is
+// given up. Out of the operators' line, which they leave as they were.
+[[gnu::noinline, gnu::cold]] Step compared_worked(Fast kind, const Node& right, Run& r, const Cell& left, Cell& out) {
+  if (!compared_first(kind, left)) return Step::given_up;
+  Cell value;
+  Step s = step_into(right, r, value, out);
+  if (s != Step::normal) return s;
+  return operate(kind, left, value, out);
+}
+template <Kind right>
+[[gnu::noinline, gnu::cold]] Step compared_to(Fast kind, const Node& b, Run& r, const Cell& left, Cell& out) {
+  if (!compared_first(kind, left)) return Step::given_up;
+  if constexpr (right == Kind::constant) return operate(kind, left, b.cell, out);
+  if constexpr (right == Kind::local) return operate(kind, left, r.slots[b.index], out);
+  const Cell* v = right == Kind::member ? field_value(owner_of(r), b.index, r) : node_value(b, r);
+  if (!v) return Step::given_up;
+  return operate(kind, left, *v, out);
+}
+
 // Both operands worked. Any other left operand than a number (but one a comparison takes) goes
 // to the operator's call, which checks it before the right one runs.
 struct Infix : OperatorFamily {
@@ -553,7 +573,7 @@ struct Infix : OperatorFamily {
     Cell left, right;
     Step s = step_into(*n.kid[0], r, left, out);
     if (s != Step::normal) return s;
-    if (!number(left) && !compared_first(kind_of<K>(n), left)) return Step::given_up;
+    if (!number(left)) [[unlikely]] return compared_worked(kind_of<K>(n), *n.kid[1], r, left, out);
     s = step_into(*n.kid[1], r, right, out);
     if (s != Step::normal) return s;
     return operate(kind_of<K>(n), left, right, out);
@@ -569,7 +589,7 @@ struct InfixTo : OperatorFamily {
     Cell left;
     Step s = step_into(*n.kid[0], r, left, out);
     if (s != Step::normal) return s;
-    if (!number(left) && !compared_first(kind_of<K>(n), left)) return Step::given_up;
+    if (!number(left)) [[unlikely]] return compared_to<right>(kind_of<K>(n), *n.kid[1], r, left, out);
     const Node& b = *n.kid[1];
     if constexpr (right == Kind::constant) return operate(kind_of<K>(n), left, b.cell, out);
     if constexpr (right == Kind::local) return operate(kind_of<K>(n), left, r.slots[b.index], out);
@@ -588,7 +608,7 @@ struct InfixFrom : OperatorFamily {
     if (!checked(n)) [[unlikely]] return kind_checked<InfixFrom>(n, r, out);
     const Node& a = *n.kid[0];
     Cell left = left_kind == Kind::constant ? a.cell : r.slots[a.index];  // before the right one sets it
-    if (!number(left) && !compared_first(kind_of<K>(n), left)) return Step::given_up;
+    if (!number(left)) [[unlikely]] return compared_worked(kind_of<K>(n), *n.kid[1], r, left, out);
     Cell right;
     Step s = step_into(*n.kid[1], r, right, out);
     if (s != Step::normal) return s;
@@ -1334,7 +1354,7 @@ namespace {
 }
 
 [[gnu::always_inline]] inline void commit(Run& r) {
-  if (r.changes.any()) [[unlikely]] keep_changes(r);
+  if ((r.pokes | r.copies) != 0) [[unlikely]] keep_changes(r);
   for (int32_t i = 0; i < r.writes; ++i) context::values(r.log[i].context)[r.log[i].index] = r.log[i].value;
   if (r.fields) [[unlikely]] mark_fields(r);
   r.writes = 0;
