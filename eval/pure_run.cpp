@@ -168,6 +168,11 @@ bool check_switch(const Node& n) {
   return saw(n, *v);
 }
 
+// Whether a native's argument entry takes a value of the type as it stands (a loop's word).
+bool takes_as_it_stands(const Cell& entry, Type t) {
+  return entry.is(Type::typeset) && args::kind_of(entry) == args::quoted && typeset::has(entry, t);
+}
+
 // loop, repeat or foreach: the native its node was made for, taking its word as it stands (but
 // loop) and its count or series evaluated, then its body, a block.
 bool check_loop(const Node& n) {
@@ -178,9 +183,8 @@ bool check_loop(const Node& n) {
   int32_t k = counted ? 0 : 1;
   const Cell* e = leading_entries(*v, k + 2);
   if (!e || !e[k].is(Type::typeset) || args::kind_of(e[k]) != args::evaluated || !blocks_taken(e + k, 1)) return false;
-  Type words = n.fixed ? Type::block : Type::word;  // foreach's words in a block
-  if (!counted && (!e[0].is(Type::typeset) || args::kind_of(e[0]) != args::quoted || !typeset::has(e[0], words)))
-    return false;
+  // foreach's words in a block (fixed), or one word
+  if (!counted && !takes_as_it_stands(e[0], n.fixed ? Type::block : Type::word)) return false;
   n.types[0] = types_taken(e[k]);
   return saw(n, *v);
 }
@@ -200,8 +204,7 @@ bool check_block_loop(const Node& n, natives::Native native, int32_t count, int3
   uint32_t summary;
   const Cell* e = from ? leading_entries(*v, count) : entries(*v, count, &summary);
   if (!e) return false;
-  if (from && (!e[0].is(Type::typeset) || args::kind_of(e[0]) != args::quoted || !typeset::has(e[0], Type::word)))
-    return false;
+  if (from && !takes_as_it_stands(e[0], Type::word)) return false;
   for (int32_t k = from; k < count; ++k)
     if (!e[k].is(Type::typeset) || args::kind_of(e[k]) != args::evaluated || !typeset::has(e[k], Type::block))
       return false;

@@ -108,44 +108,42 @@ TEST_F(PureRoad, ReturnsInsideOperandsAndArguments) {
   EXPECT_GT(taken, texts.size());
 }
 
+// The programs of each definition of f, called at 1 twice, then at each depth given.
+std::vector<std::string> depth_programs(std::initializer_list<const char*> definitions, const std::vector<int32_t>& depths) {
+  std::string calls = "show [f 1] show [f 1]\n";
+  for (int32_t depth : depths) calls += "show [f " + std::to_string(depth) + "]\n";
+  std::vector<std::string> texts;
+  for (const char* defs : definitions) texts.push_back(pure_programs::harness(std::string(defs) + "\n", calls));
+  return texts;
+}
+
 // The stack limits met down the clauses of case, any and all: a run that could reach one gives up,
 // so the interpreter trips it at the depth it always does, whichever clause the recursion is in.
 TEST_F(PureRoad, StackLimitsThroughCaseAnyAndAll) {
-  std::string calls = "show [f 1] show [f 1]\n";
   const int32_t cap = stack::frame_capacity;
   // shallow, then around where the interpreter's steps for these bodies meet the limits
-  calls += "show [f " + std::to_string(cap / 8) + "]\n";
-  for (int32_t depth = cap / 6; depth <= cap / 5; depth += cap / 120)
-    calls += "show [f " + std::to_string(depth) + "]\n";
-  std::vector<std::string> texts;
-  for (const char* defs : {
-           "f: func [a] [case [a <= 0 [0] true [f a - 1]]]",
-           "f: func [a] [case [a > 0 [f a - 1] true [0]]]",
-           "f: func [a] [case [a > 0 [1 + f a - 1]]]",
-           "f: func [a] [any [all [a <= 0 0] f a - 1]]",
-           "f: func [a] [all [a > 0 f a - 1]]",
-       }) {
-    texts.push_back(pure_programs::harness(std::string(defs) + "\n", calls));
-  }
+  std::vector<int32_t> depths{cap / 8};
+  for (int32_t depth = cap / 6; depth <= cap / 5; depth += cap / 120) depths.push_back(depth);
+  auto texts = depth_programs({"f: func [a] [case [a <= 0 [0] true [f a - 1]]]",
+                               "f: func [a] [case [a > 0 [f a - 1] true [0]]]",
+                               "f: func [a] [case [a > 0 [1 + f a - 1]]]",
+                               "f: func [a] [any [all [a <= 0 0] f a - 1]]",
+                               "f: func [a] [all [a > 0 f a - 1]]"},
+                              depths);
   for (const Answers& a : compare(texts)) EXPECT_EQ(a.road, a.interpreter) << a.text;
 }
 
 // The same through the bodies of until, forever and while, whose passes push frames of their own.
 TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
-  std::string calls = "show [f 1] show [f 1]\n";
   const int32_t cap = stack::frame_capacity;
-  for (int32_t depth = cap / 10; depth <= cap / 3; depth += cap / 60)
-    calls += "show [f " + std::to_string(depth) + "]\n";
-  std::vector<std::string> texts;
-  for (const char* defs : {
-           "f: func [a] [until [either a <= 0 [true] [f a - 1]]]",
-           "f: func [a /local n] [n: 0 until [n: n + 1 if a > 0 [f a - 1] n >= 1] a]",
-           "f: func [a /local n] [n: 0 while [n < 1] [n: n + 1 if a > 0 [f a - 1]] a]",
-           "f: func [a /local n] [n: 0 while [all [n < 1 any [a <= 0 f a - 1]]] [n: n + 1] a]",
-           "f: func [a] [forever [if a > 0 [f a - 1] break] a]",
-       }) {
-    texts.push_back(pure_programs::harness(std::string(defs) + "\n", calls));
-  }
+  std::vector<int32_t> depths;
+  for (int32_t depth = cap / 10; depth <= cap / 3; depth += cap / 60) depths.push_back(depth);
+  auto texts = depth_programs({"f: func [a] [until [either a <= 0 [true] [f a - 1]]]",
+                               "f: func [a /local n] [n: 0 until [n: n + 1 if a > 0 [f a - 1] n >= 1] a]",
+                               "f: func [a /local n] [n: 0 while [n < 1] [n: n + 1 if a > 0 [f a - 1]] a]",
+                               "f: func [a /local n] [n: 0 while [all [n < 1 any [a <= 0 f a - 1]]] [n: n + 1] a]",
+                               "f: func [a] [forever [if a > 0 [f a - 1] break] a]"},
+                              depths);
   for (const Answers& a : compare(texts)) {
     EXPECT_EQ(a.road, a.interpreter) << a.text;
     EXPECT_NE(a.road.find("stack-overflow"), std::string::npos) << a.road;  // the limit is met
