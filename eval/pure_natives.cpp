@@ -140,7 +140,9 @@ template <bool Kept = false>
 
 // Leaves: -1 when an argument is stepped, else every argument is read in place, a local where
 // its bit is set and a literal value where it is clear.
-template <int Count, quick::Answer A, int Leaves>
+// Checked: the arguments are checked against the types the native takes before the answer is
+// asked; else only once it declines (the native takes every type it answers for).
+template <int Count, quick::Answer A, int Leaves, bool Checked>
 Step quick_call(const Node& n, Run& r, Cell& out);
 
 // Which arguments of the node are locals (by bit) when each is a local or a literal value, read
@@ -156,31 +158,37 @@ int leaf_arguments(const Node& n) {
 
 // The routine of a native's node: one made for its answer, when it has one worked in place, and
 // for arguments all read in place or not.
-template <int Count, quick::Answer A>
+template <int Count, quick::Answer A, bool Checked>
 Handler quick_routine(const Node& n) {
-  if (n.count != Count) return native_call;
   switch (leaf_arguments(n)) {
-    case 0: return quick_call<Count, A, 0>;
-    case 1: return quick_call<Count, A, 1>;
-    case 2: return quick_call<Count, A, 2>;
-    case 3: return quick_call<Count, A, 3>;
-    default: return quick_call<Count, A, -1>;
+    case 0: return quick_call<Count, A, 0, Checked>;
+    case 1: return quick_call<Count, A, 1, Checked>;
+    case 2: return quick_call<Count, A, 2, Checked>;
+    case 3: return quick_call<Count, A, 3, Checked>;
+    default: return quick_call<Count, A, -1, Checked>;
   }
+}
+template <int Count, quick::Answer A>
+Handler quick_routine(const Node& n, Quick q) {
+  if (n.count != Count) return native_call;
+  for (int32_t i = 0; i < Count; ++i)
+    if (answered_types(q, i) & ~n.types[i]) return quick_routine<Count, A, true>(n);
+  return quick_routine<Count, A, false>(n);
 }
 
 Handler native_routine(const Node& n, Quick q) {
   switch (q) {
     case Quick::none: return native_call;
-    case Quick::length: return quick_routine<1, quick::length>(n);
-    case Quick::pick: return quick_routine<2, quick::pick>(n);
-    case Quick::head: return quick_routine<1, quick::position<Action::head_q, series::head_answer>>(n);
-    case Quick::tail: return quick_routine<1, quick::position<Action::tail_q, series::tail_answer>>(n);
-    case Quick::index: return quick_routine<1, quick::position<Action::index_q, series::index_answer>>(n);
-    case Quick::even: return quick_routine<1, quick::parity<true>>(n);
-    case Quick::odd: return quick_routine<1, quick::parity<false>>(n);
-    case Quick::to: return quick_routine<2, quick::to>(n);
-    case Quick::not_: return quick_routine<1, quick::not_>(n);
-    case Quick::type_of: return quick_routine<1, quick::type_of>(n);
+    case Quick::length: return quick_routine<1, quick::length>(n, q);
+    case Quick::pick: return quick_routine<2, quick::pick>(n, q);
+    case Quick::head: return quick_routine<1, quick::position<Action::head_q, series::head_answer>>(n, q);
+    case Quick::tail: return quick_routine<1, quick::position<Action::tail_q, series::tail_answer>>(n, q);
+    case Quick::index: return quick_routine<1, quick::position<Action::index_q, series::index_answer>>(n, q);
+    case Quick::even: return quick_routine<1, quick::parity<true>>(n, q);
+    case Quick::odd: return quick_routine<1, quick::parity<false>>(n, q);
+    case Quick::to: return quick_routine<2, quick::to>(n, q);
+    case Quick::not_: return quick_routine<1, quick::not_>(n, q);
+    case Quick::type_of: return quick_routine<1, quick::type_of>(n, q);
   }
   return native_call;
 }
@@ -200,8 +208,8 @@ bool check_native(const Node& n) {
   n.effects = effects_of(*v);
   if (!e || (effect::beyond_arguments(n.effects) && !(n.effects & effect::appends))) return false;
   entries_noted(n, *v);
-  n.run = native_routine(n, quick_of(*v));
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
+  n.run = native_routine(n, quick_of(*v));
   return saw(n, *v);
 }
 
@@ -625,27 +633,40 @@ namespace {
 // A native with an answer worked in place: its arguments, then the answer, or the native's call
 // when the answer declines. The port and word checks of that call are not needed here: no quick
 // answer takes a port, and none reads a word's value. With Leaves, every argument is a local or a
-// literal value, read in place: nothing is stepped.
-template <int Count, quick::Answer A, int Leaves>
+// literal value, read in place: nothing is stepped, nor copied when the answer answers.
+template <int Count, quick::Answer A, int Leaves, bool Checked>
 Step quick_call(const Node& n, Run& r, Cell& out) {
   if (!checked(n)) [[unlikely]] {
     if (!check_native(n)) return Step::given_up;
-    if (n.run != quick_call<Count, A, Leaves>) return n.run(n, r, out);  // another native now, checked
+    if (n.run != quick_call<Count, A, Leaves, Checked>) return n.run(n, r, out);  // another native now, checked
   }
   Cell args[Count];
-  for (int32_t i = 0; i < Count; ++i) {
-    const Node& k = *n.kid[i];
-    if constexpr (Leaves >= 0) {
-      args[i] = (Leaves >> i) & 1 ? r.slots[k.index] : k.cell;
-    } else {
-      // with one argument, it is the one stepped
-      Step s = Count == 1 ? step_into(k, r, args[i], out) : operand(k, r, args[i], out);
-      if (s != Step::normal) return s;
+  if constexpr (Leaves >= 0 && !Checked) {
+    auto leaf = [&](int32_t i) -> const Cell& {
+      const Node& k = *n.kid[i];
+      return (Leaves >> i) & 1 ? r.slots[k.index] : k.cell;
+    };
+    if (signals::pending()) [[unlikely]] return Step::given_up;
+    if (A(leaf(0), leaf(Count - 1), out)) [[likely]] return Step::normal;
+    for (int32_t i = 0; i < Count; ++i) args[i] = leaf(i);
+  } else {
+    for (int32_t i = 0; i < Count; ++i) {
+      const Node& k = *n.kid[i];
+      if constexpr (Leaves >= 0) {
+        args[i] = (Leaves >> i) & 1 ? r.slots[k.index] : k.cell;
+      } else {
+        // with one argument, it is the one stepped
+        Step s = Count == 1 ? step_into(k, r, args[i], out) : operand(k, r, args[i], out);
+        if (s != Step::normal) return s;
+      }
+      if (Checked && !takes(n.types[i], args[i])) return Step::given_up;
     }
-    if (!takes(n.types[i], args[i])) return Step::given_up;
+    if (signals::pending()) [[unlikely]] return Step::given_up;
+    if (A(args[0], args[Count - 1], out)) [[likely]] return Step::normal;
   }
-  if (signals::pending()) [[unlikely]] return Step::given_up;
-  if (A(args, out)) [[likely]] return Step::normal;
+  if constexpr (!Checked)
+    for (int32_t i = 0; i < Count; ++i)
+      if (!takes(n.types[i], args[i])) return Step::given_up;
   return quick_declined(n, r, args, out);
 }
 

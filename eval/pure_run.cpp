@@ -320,7 +320,7 @@ Step pick_path(const Node& n, Run& r, Cell& out) {
   if (!args[0].is(Type::block) && !args[0].is(Type::string)) return Step::given_up;
   s = step_into(*n.kid[1], r, args[1], out);
   if (s != Step::normal) return s;
-  return quick::pick(args, out) ? Step::normal : Step::given_up;
+  return quick::pick(args[0], args[1], out) ? Step::normal : Step::given_up;
 }
 
 // A set-path poking into a block or string by an integer: the value first, then the path's word
@@ -772,7 +772,7 @@ Step converter_call(const Node& n, Run& r, Cell& out) {
   if (!has_room(r, room_of(n, callee))) return Step::given_up;
   if (const Cell* type = datatype_named(n, r); type && type->is(Type::datatype)) {
     answer[0] = *type;
-    if (quick::to(answer, out)) {
+    if (quick::to(answer[0], answer[1], out)) {
       callee.ran = true;
       return Step::normal;
     }

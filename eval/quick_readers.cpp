@@ -36,6 +36,7 @@ void note_shared() {
   registry::ActionFn shared = registry::raw_entry(Type::series, A);
   uint64_t types = 0;
   for (int t = 0; t < type_capacity && t < 64; ++t) {
+    if (static_cast<Type>(t) == Type::series) continue;  // no value's type
     registry::ActionFn own = registry::raw_entry(static_cast<Type>(t), A);
     if (own && own == shared) types |= uint64_t{1} << t;
   }
@@ -58,6 +59,22 @@ Quick quick_of(const Cell& callable) {
   if (callable.is(Type::action)) return action_quick(static_cast<Action>(native::index(callable)));
   if (callable.is(Type::native)) return native_quick(static_cast<natives::Native>(native::index(callable)));
   return Quick::none;
+}
+
+uint64_t answered_types(Quick q, int32_t i) {
+  switch (q) {
+    case Quick::length: return quick::shared_entry_types<Action::length_q>;
+    case Quick::pick: return i == 0 ? quick::shared_entry_types<Action::pick> : type_bit(Type::integer);
+    case Quick::head: return quick::shared_entry_types<Action::head_q>;
+    case Quick::tail: return quick::shared_entry_types<Action::tail_q>;
+    case Quick::index: return quick::shared_entry_types<Action::index_q>;
+    case Quick::even:
+    case Quick::odd: return type_bit(Type::integer);
+    case Quick::to:
+      return i == 0 ? type_bit(Type::datatype) | type_bit(Type::integer) | type_bit(Type::float_)
+                    : type_bit(Type::integer) | type_bit(Type::float_) | type_bit(Type::char_);
+    default: return ~uint64_t{0};  // not and type? answer for any value
+  }
 }
 
 }  // namespace vyn::interp::pure

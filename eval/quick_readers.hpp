@@ -20,11 +20,15 @@ namespace vyn::interp::pure {
 // Which answer a native or action has, by its catalog row.
 enum class Quick : uint8_t { none, length, pick, head, tail, index, to, not_, type_of, even, odd };
 Quick quick_of(const Cell& callable);
+// The types of argument i for which the answer may answer, by bit (it declines for every other):
+// a node whose native takes all of them checks its arguments only once the answer declines.
+uint64_t answered_types(Quick q, int32_t i);
 
 namespace quick {
 
-// The answer for the arguments in `out`, or false: the entry is called as usual.
-using Answer = bool (*)(const Cell* args, Cell& out);
+// The answer for the arguments a and b (b is a again for an action of one argument) in `out`, or
+// false: the entry is called as usual.
+using Answer = bool (*)(const Cell& a, const Cell& b, Cell& out);
 
 // The types whose entry for the slot is the one every series type shares, by bit: noted once the
 // datatypes are registered (at the first check of a native's node; no entry changes afterwards).
@@ -36,32 +40,31 @@ inline bool shares_series_entry(const Cell& value) {
   return in(shared_entry_types<A>, value.type());
 }
 
-inline bool length(const Cell* args, Cell& out) {
-  if (!shares_series_entry<Action::length_q>(args[0])) return false;
-  Cell s = args[0];  // a head past the tail is clamped in the entry's copy of the argument alone
+inline bool length(const Cell& a, const Cell&, Cell& out) {
+  if (!shares_series_entry<Action::length_q>(a)) return false;
+  Cell s = a;  // a head past the tail is clamped in the entry's copy of the argument alone
   out = make_integer(series::units_left(s, false));
   return true;
 }
 
-inline bool pick(const Cell* args, Cell& out) {
-  if (!args[1].is(Type::integer) || !shares_series_entry<Action::pick>(args[0])) return false;
-  out = series::picked(args[0], args[1].int_value());
+inline bool pick(const Cell& a, const Cell& b, Cell& out) {
+  if (!b.is(Type::integer) || !shares_series_entry<Action::pick>(a)) return false;
+  out = series::picked(a, b.int_value());
   return true;
 }
 
 template <Action A, Cell (*Answer)(const Cell&)>
-inline bool position(const Cell* args, Cell& out) {
-  if (!shares_series_entry<A>(args[0])) return false;
-  out = Answer(args[0]);
+inline bool position(const Cell& a, const Cell&, Cell& out) {
+  if (!shares_series_entry<A>(a)) return false;
+  out = Answer(a);
   return true;
 }
 
 // to integer! of an integer or a character, and to float! of those or a float, as the datatypes'
 // entries make them (values/numbers/integer_convert.cpp, float_convert.cpp): the value itself
 // when it has the type already, else the number made from its integer value.
-inline bool to(const Cell* args, Cell& out) {
-  Type t = args[0].is(Type::datatype) ? datatype_of(args[0]) : args[0].type();
-  const Cell& v = args[1];
+inline bool to(const Cell& a, const Cell& v, Cell& out) {
+  Type t = a.is(Type::datatype) ? datatype_of(a) : a.type();
   if (v.is(t) && (t == Type::integer || t == Type::float_)) {
     out = v;
     return true;
@@ -78,21 +81,21 @@ inline bool to(const Cell* args, Cell& out) {
 
 // even? and odd? of an integer, through integer!'s entry, which only reads it.
 template <bool Even>
-inline bool parity(const Cell* args, Cell& out) {
-  if (!args[0].is(Type::integer)) return false;
-  Cell value = args[0];
+inline bool parity(const Cell& a, const Cell&, Cell& out) {
+  if (!a.is(Type::integer)) return false;
+  Cell value = a;
   bool even = registry::entry<Action::even_q>(Type::integer)(&value);
   out = make_logic(even == Even);
   return true;
 }
 
-inline bool not_(const Cell* args, Cell& out) {
-  out = make_logic(logic::falsy(args[0]));
+inline bool not_(const Cell& a, const Cell&, Cell& out) {
+  out = make_logic(logic::falsy(a));
   return true;
 }
 
-inline bool type_of(const Cell* args, Cell& out) {
-  out = make_datatype(args[0].type());
+inline bool type_of(const Cell& a, const Cell&, Cell& out) {
+  out = make_datatype(a.type());
   return true;
 }
 
