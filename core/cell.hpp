@@ -60,6 +60,20 @@ static_assert(sizeof(Cell) == 16, "a cell is four 32-bit words");
 static_assert(std::is_trivially_copyable_v<Cell>, "cells are copied whole");
 static_assert(std::is_standard_layout_v<Cell>);
 
+// Copies a cell that other code has only just written, a 32-bit word at a time. A cell written in
+// narrower pieces (two 8-byte halves from a cell returned in registers, a header and a payload
+// apart) and read back at once as 16 bytes is not forwarded from those stores: the read waits for
+// them to reach the cache. Read word by word, each word comes from the store that holds it. The
+// empty asm keeps the words in registers, so the four reads are not merged back into one.
+inline void copy_fresh(Cell& to, const Cell& from) {
+  uint32_t h = from.header, a = from.w1, b = from.w2, c = from.w3;
+  asm("" : "+r"(h), "+r"(a), "+r"(b), "+r"(c));
+  to.header = h;
+  to.w1 = a;
+  to.w2 = b;
+  to.w3 = c;
+}
+
 // Series cells: w1 head index (signed, clamped by readers), w2 node, w3 type-specific extra.
 using NodeId = uint32_t;  // 0 is no node
 

@@ -264,7 +264,7 @@ template <class Steps>
     f = Flow::break_;
   }
   run_guard::on = was_on;
-  if (f == Flow::normal) out = *stack::arguments();
+  if (f == Flow::normal) copy_fresh(out, *stack::arguments());
   mark.cut();
   // unset (print's answer) is a value a run may hold, as a loop's: what takes it checks for it
   return f == Flow::normal && in(plain_types | type_bit(Type::unset), out.type()) ? Step::normal : Step::given_up;
@@ -293,7 +293,7 @@ const int32_t* refinements_used(const Node& n, int32_t* table) {
   StackMark mark;  // a routine's frame, or one a native left when it raised, goes too
   Cell* top = mark.top;
   if (!stack::has_room(count + 1)) [[unlikely]] return Step::given_up;
-  for (int32_t i = 0; i < count; ++i) top[i] = args[i];
+  for (int32_t i = 0; i < count; ++i) copy_fresh(top[i], args[i]);  // each just made by a step
   stack::set_arguments(top);
   stack::set_top(top + count);
   return guarded(mark, out, [&] {
@@ -630,17 +630,31 @@ namespace {
   return native_called(n, r, args, out);
 }
 
+// The first meeting of a quick answer's node in a run: its checks, then the routine they leave.
+[[gnu::noinline]] Step quick_checked(const Node& n, Run& r, Cell& out) {
+  if (!check_native(n)) return Step::given_up;
+  return n.run(n, r, out);
+}
+
+// A declined answer on arguments read in place: each copied and checked, then the native's call.
+template <int Count, int Leaves>
+[[gnu::noinline]] Step leaves_declined(const Node& n, Run& r, Cell& out) {
+  Cell args[Count];
+  for (int32_t i = 0; i < Count; ++i) {
+    const Node& k = *n.kid[i];
+    args[i] = (Leaves >> i) & 1 ? r.slots[k.index] : k.cell;
+    if (!takes(n.types[i], args[i])) return Step::given_up;
+  }
+  return quick_declined(n, r, args, out);
+}
+
 // A native with an answer worked in place: its arguments, then the answer, or the native's call
 // when the answer declines. The port and word checks of that call are not needed here: no quick
 // answer takes a port, and none reads a word's value. With Leaves, every argument is a local or a
 // literal value, read in place: nothing is stepped, nor copied when the answer answers.
 template <int Count, quick::Answer A, int Leaves, bool Checked>
 Step quick_call(const Node& n, Run& r, Cell& out) {
-  if (!checked(n)) [[unlikely]] {
-    if (!check_native(n)) return Step::given_up;
-    if (n.run != quick_call<Count, A, Leaves, Checked>) return n.run(n, r, out);  // another native now, checked
-  }
-  Cell args[Count];
+  if (!checked(n)) [[unlikely]] return quick_checked(n, r, out);  // then this routine, or another native's
   if constexpr (Leaves >= 0 && !Checked) {
     auto leaf = [&](int32_t i) -> const Cell& {
       const Node& k = *n.kid[i];
@@ -648,8 +662,9 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
     };
     if (signals::pending()) [[unlikely]] return Step::given_up;
     if (A(leaf(0), leaf(Count - 1), out)) [[likely]] return Step::normal;
-    for (int32_t i = 0; i < Count; ++i) args[i] = leaf(i);
+    return leaves_declined<Count, Leaves>(n, r, out);
   } else {
+    Cell args[Count];
     for (int32_t i = 0; i < Count; ++i) {
       const Node& k = *n.kid[i];
       if constexpr (Leaves >= 0) {
@@ -663,11 +678,11 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
     }
     if (signals::pending()) [[unlikely]] return Step::given_up;
     if (A(args[0], args[Count - 1], out)) [[likely]] return Step::normal;
+    if constexpr (!Checked)
+      for (int32_t i = 0; i < Count; ++i)
+        if (!takes(n.types[i], args[i])) return Step::given_up;
+    return quick_declined(n, r, args, out);
   }
-  if constexpr (!Checked)
-    for (int32_t i = 0; i < Count; ++i)
-      if (!takes(n.types[i], args[i])) return Step::given_up;
-  return quick_declined(n, r, args, out);
 }
 
 }  // namespace
@@ -717,15 +732,14 @@ bool check_body_call(const Node& n) {
 // The function's frame, its arguments and locals pushed where the stack's top is, as the plain call
 // pushes them, and its C++ body run under the guard as a native's is; the frame goes at once, and
 // the context's values are the interpreter's again.
-[[gnu::noinline]] Step invoke_body(const Node& n, const Cell& fn, const Cell* args, Cell& out) {
+[[gnu::noinline]] Step invoke_body(const Node& n, const Cell* args, Cell& out) {
   StackMark mark;
-  Cell function = fn;
-  NodeId ctx = function::context_of(function);
+  NodeId ctx = function::context_of(n.seen);
   uint32_t values = context::values_word(ctx);
-  stack::push(function);
+  stack::push(n.seen);
   stack::mark_interp_func(&n.cell, ctx);
-  for (int32_t i = 0; i < n.count; ++i) stack::push(args[i]);
-  for (int32_t i = 0; i < n.locals; ++i) stack::push(local_start(n.falses, i));
+  for (int32_t i = 0; i < n.count; ++i) copy_fresh(*stack::push_cell(), args[i]);  // each just made by a step
+  for (int32_t i = 0; i < n.locals; ++i) *stack::push_cell() = local_start(n.falses, i);
   Step s = guarded(mark, out, [&] {
     // as the function's call runs its C++ body
     Cell* frame_args = stack::arguments();
@@ -752,7 +766,7 @@ Step body_call(const Node& n, Run& r, Cell& out) {
     args[0] = block;
   }
   if (!callable_on(n, r, args, n.count) || signals::pending()) return Step::given_up;
-  Step s = invoke_body(n, n.seen, args, out);
+  Step s = invoke_body(n, args, out);
   if (s == Step::normal) note_made(n, r, args, n.count, out);
   return s;
 }
