@@ -340,6 +340,7 @@ class Compiler {
         return true;
       }
       if (branches_of(*v) != Branches::none) return branch(w, *v, code, position, end, out);
+      if (int32_t made = exits(w, *v, code, position, end, out); made >= 0) return made == 1;
     }
     if (callable_fast_kind(*v) != Fast::none) return prefix_op(w, *v, code, position, end, out);
     if (v->is(Type::native) || v->is(Type::action) || v->is(Type::routine)) {
@@ -554,6 +555,33 @@ class Compiler {
     out = native_node(Kind::until_, w, list);
     f_.nodes[out].fixed = index == static_cast<int>(natives::Native::forever_) ? 1 : 0;
     return true;
+  }
+
+  // exit, and try, catch and throw with no refinement (try and catch of a literal block with no
+  // operator after it): 1 when made, 0 when the native cannot be made so, -1 for another native.
+  int32_t exits(const Cell& w, const Cell& native, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    int index = native::index(native);
+    if (index == static_cast<int>(natives::Native::exit_)) {
+      if (arity(native) != 0) return 0;
+      Node n{Kind::exit_loop};
+      n.cell = w;
+      n.index = index;
+      out = add(n);
+      return 1;
+    }
+    if (index == static_cast<int>(natives::Native::throw_)) {
+      if (arity(native) != 1 || !with_arguments(Kind::throw_, w, 1, code, position, end, out)) return 0;
+      f_.nodes[out].index = index;
+      return 1;
+    }
+    if (index != static_cast<int>(natives::Native::try_) && index != static_cast<int>(natives::Native::catch_)) return -1;
+    if (arity(native) != 1 || position >= end) return 0;
+    std::vector<int32_t> list;
+    const Cell& b = block::cells(code)[position++];
+    if (!b.is(Type::block) || !literal_block(b, list) || operator_follows(code, position, end)) return 0;
+    out = native_node(index == static_cast<int>(natives::Native::try_) ? Kind::try_ : Kind::catch_, w, list);
+    f_.nodes[out].index = index;
+    return 1;
   }
 
   // switch on a literal block of cases with no operator after it: the value's expression, then
@@ -926,6 +954,11 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::unmade: return {0, 0};
     // the native's frame and its result slot
     case Kind::exit_loop: return {1, 1};
+    // the callable's cell and the frame, the block, then the native's mark and its cell, the
+    // block's frame and result slot, and the expressions above them
+    case Kind::try_: case Kind::catch_: return plus(children_cost(f, n, 0, n.count), 3, 5);
+    // the callable's cell and the frame, the value's steps above them, then the name's cell
+    case Kind::throw_: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 3});
     // the callable's cell, the frame and the block, the block held, the expressions above; case
     // keeps its last branch's value too, and runs a branch in a frame of its own
     case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);

@@ -81,8 +81,13 @@ enum class Kind : uint8_t {
               //   value is until's condition
   forall_,    // cell: the word of forall; kids[first]: its word's value, the body, the word's setter
   return_,    // cell: the word of return; kids[first]: the value's expression
-  exit_loop,  // cell: the word of break or continue; index: its native's index. Only inside a
-              //   loop's body in the form: it ends the loop or the pass
+  exit_loop,  // cell: the word of break or continue, only inside a loop's body in the form (it
+              //   ends the loop or the pass), or of exit (it ends the call); index: its native's
+  try_,       // cell: the word of try (no refinement); index: its native's; kids[first]: its block
+  catch_,     // cell: the word of catch (no refinement); index: its native's; kids[first]: its
+              //   block, whose throw met is catch's value
+  throw_,     // cell: the word of throw (no refinement); index: its native's; kids[first]: the
+              //   value's expression
   unmade,     // a branch's block that calls a function whose argument list is not made yet (its
               //   first call is to come): the run gives up there
   outer,      // cell: in a block reduce runs, a word of a function's context: read from the run's
@@ -169,7 +174,8 @@ int32_t refinement_arguments(const Cell& function, int32_t slot);
 // How a step ended: its value is in `out`, a return was met (its value in `out`), or the run
 // is given up.
 // broke and continued come from a loop's body only, and go no further than that loop.
-enum class Step : uint8_t { normal, returned, given_up, broke, continued };
+// thrown: a throw met, its value in Run::thrown, on its way to the catch of the run that takes it.
+enum class Step : uint8_t { normal, returned, given_up, broke, continued, thrown };
 
 struct Node;
 struct Form;
@@ -235,6 +241,7 @@ struct Run {
   // The series it changed in place that it did not make, but by appends and pokes, kept as they
   // were before (pure_natives.cpp's log). Last, so that the cells above keep their places.
   int32_t copies = 0;
+  Cell thrown;  // a throw's value, while its step goes to the catch
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 

@@ -107,7 +107,7 @@ template <bool Kept = false>
   int32_t from = 0;
   if ((flags & effect::changes_first) && count > 0 && !in(immediate_types, args[0].type())) {
     if (!Kept && !made_in(r, args[0])) return false;
-    from = 1;
+    from = flags & effect::walks_first ? 0 : 1;
   }
   if (flags & effect::through_arguments)
     for (int32_t i = from; i < count; ++i)
@@ -384,7 +384,7 @@ void put_back(const Copied& c) {
   b->flags = (b->flags & ~SeriesBuffer::unit_mask) | c.unit;
   b->head = c.head;
   b->tail = c.tail;
-  std::memcpy(b->data(), copied_bytes.data() + c.at, c.tail);
+  if (c.tail > 0) std::memcpy(b->data(), copied_bytes.data() + c.at, c.tail);  // none kept of an empty one
 }
 
 // A series a plain append may add to and a run given up set back by its length: a block, or a

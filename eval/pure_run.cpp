@@ -137,9 +137,10 @@ const Cell* native_held(const Node& n, int index, bool& again) {
   return v;
 }
 
-bool check_return(const Node& n) {
+// return and throw: the native the compile saw, and the types its value takes.
+bool check_valued(const Node& n, int index) {
   bool again = false;
-  const Cell* v = native_held(n, static_cast<int>(natives::Native::return_), again);
+  const Cell* v = native_held(n, index, again);
   if (!v || again) return v != nullptr;
   uint32_t summary;
   const Cell* e = entries(*v, 1, &summary);
@@ -147,6 +148,7 @@ bool check_return(const Node& n) {
   n.types[0] = types_taken(e[0]);
   return saw(n, *v);
 }
+bool check_return(const Node& n) { return check_valued(n, static_cast<int>(natives::Native::return_)); }
 
 bool check_block_native(const Node& n) {
   bool again = false;
@@ -1153,9 +1155,42 @@ Step switch_(const Node& n, Run& r, Cell& out) {
 
 // break or continue in a loop's body: the loop ends, or the pass, its value unset (the loop's
 // frame's result slot, as the natives leave it).
-Step exit_loop(const Node& n, Run&, Cell&) {
+// exit: the call ends, its value unset, as the native leaves it.
+Step exit_loop(const Node& n, Run&, Cell& out) {
   if (!checked(n) && !check_exit_loop(n)) return Step::given_up;
+  if (n.index == static_cast<int>(natives::Native::exit_)) {
+    out = make_unset();
+    return Step::returned;
+  }
   return n.index == static_cast<int>(natives::Native::break_) ? Step::broke : Step::continued;
+}
+
+// try: its block's value. An error raised in it gives the run up, as any does: the interpreter's
+// replay raises it again, where try makes its error value with the records it reads. The other
+// exits go through, as plain try lets them.
+Step try_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_native(n)) return Step::given_up;
+  return step(*n.kid[0], r, out);
+}
+
+// catch: its block's value, or the value of a throw met in it, in a call of the run or not; the
+// other exits go through.
+Step catch_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_native(n)) return Step::given_up;
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::thrown) return s;
+  out = r.thrown;
+  return Step::normal;
+}
+
+// throw: its value goes to the run's catch (none in the run gives the run up, where it ends).
+Step throw_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_valued(n, n.index)) return Step::given_up;
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], out)) return Step::given_up;
+  r.thrown = out;
+  return Step::thrown;
 }
 
 Step return_(const Node& n, Run& r, Cell& out) {
@@ -1286,6 +1321,9 @@ Handler handler(const Node& n) {
     case Kind::branch: return compares_local(*n.kid[0]) ? branch_compare : branch;
     case Kind::return_: return return_;
     case Kind::exit_loop: return exit_loop;
+    case Kind::try_: return try_;
+    case Kind::catch_: return catch_;
+    case Kind::throw_: return throw_;
     case Kind::unmade: return unmade;
     case Kind::any_all: return n.index == static_cast<int>(natives::Native::any_) ? any_all<true> : any_all<false>;
     case Kind::native_call: return native_call;
@@ -1329,6 +1367,7 @@ void link(Form& f) {
         return n.count;
       case Kind::prefix_op: case Kind::infix_native: return 2;
       case Kind::branch: case Kind::return_: case Kind::switch_: case Kind::repeat_: case Kind::foreach_:
+      case Kind::throw_:
         return 1;
       default: return 0;
     }

@@ -185,6 +185,7 @@ class Generator {
   std::vector<std::string> set_;     //   and sets
   size_t callable_ = 0;              // the functions it may call: the first ones defined
   const Fn* self_ = nullptr;         // itself, while its one recursive call is still to come
+  bool in_function_ = false;         // a function's body is being made (not a loop's at the top)
 
   const Fn& any() { return defined_[c_.below(static_cast<uint32_t>(defined_.size()))]; }
 
@@ -192,6 +193,7 @@ class Generator {
   // passes on the road too, setting the globals as they go.
   std::string loops() {
     locals_ = {"g1", "g3", "g4", "g5"};
+    in_function_ = false;
     set_ = {"g1", "g4"};
     callable_ = defined_.size();
     self_ = nullptr;
@@ -216,6 +218,7 @@ class Generator {
     int n = static_cast<int>(c_.below(4));
     const char* args[] = {"a", "b", "c"};
     locals_.assign(args, args + n);
+    in_function_ = true;
     bool has_locals = c_.percent(50);
     if (has_locals) locals_.insert(locals_.end(), {"x", "y"});
     // a refinement its plain calls leave off; `function` makes the locals from the set-words
@@ -264,6 +267,7 @@ class Generator {
   // the prefix natives nesting the calls.
   std::string branching() {
     locals_ = {"n"};
+    in_function_ = true;
     set_ = {};
     callable_ = 0;
     self_ = nullptr;
@@ -439,13 +443,14 @@ class Generator {
     std::string at = c_.percent(50) || locals_.empty() ? c_.one_of({"1", "2", "3", "4", "0"}) : ":" + c_.one_in(locals_);
     // or changed in place by a native: the run keeps what it held, and puts it back if given up
     if (c_.percent(25)) {
-      switch (c_.below(7)) {
+      switch (c_.below(8)) {
         case 0: return cat({"remove ", head});
         case 1: return cat({"insert ", head, " ", expr(d - 1)});
         case 2: return cat({"take/last ", head});
         case 3: return cat({"change skip ", head, " 1 ", expr(d - 1)});
         case 4: return cat({"reverse ", head});
         case 5: return cat({"poke ", head, " ", at, " ", expr(d - 1)});
+        case 6: return cat({c_.one_of({"sort ", "sort/reverse ", "sort/skip "}), head, c_.percent(30) ? " 2" : ""});
         default: return cat({"clear skip ", head, " 3"});
       }
     }
@@ -479,6 +484,18 @@ class Generator {
       case 4: return cat({wide_leaf(), " ", op(), " ", single(d - 1)});
       case 5: return cat({expr(d - 1), " ", op(), " ", wide_leaf()});
       case 6: {
+        if (c_.percent(20)) {
+          // try, catch and throw: a throw met in a catch's block, or in a call made there, is its
+          // value; exit ends a function's call with no value
+          switch (c_.below(4)) {
+            case 0: return cat({"try [", body(d - 1), "]"});
+            case 1: return cat({"catch [", body(d - 1), "]"});
+            case 2: return cat({"catch [if ", expr(d - 1), " [throw ", expr(d - 1), "] ", body(d - 1), "]"});
+            default:
+              if (in_function_) return cat({"(if ", expr(d - 1), " [exit] ", expr(d - 1), ")"});
+              return cat({"try [", body(d - 1), "]"});
+          }
+        }
         if (c_.percent(40)) {
           // switch on a value worked out, with cases of several types and a case falling through
           // or switch/default, whose block runs when no case matches

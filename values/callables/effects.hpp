@@ -38,9 +38,9 @@ inline constexpr Flags through_arguments = writes_arguments | deep;
 // and walks deep as the row says.
 inline constexpr Flags port_writes = 64;
 // Changes the series its first argument refers to, telling that series' owner (which may run
-// code), and nothing else but a port: the row's writes and runs_code come from those. On a
-// series no owner holds and nothing outside a run refers to (one a native made in the run), its
-// change is the run's own.
+// code), and nothing else but a port or a function it is handed (a comparator), which no run
+// holds: the row's writes and runs_code come from those. On a series no owner holds and nothing
+// outside a run refers to (one a native made in the run), its change is the run's own.
 inline constexpr Flags changes_first = 128;
 
 // Its writes are output through the print hooks alone (core/print_hooks.hpp), and it runs code and
@@ -60,6 +60,10 @@ inline constexpr Flags makes = 512;
 // to it yet, whatever its arguments refer to.
 inline constexpr Flags answers_new = 1024;
 
+// With changes_first: walks the values of the series it changes as `deep` says (sort compares
+// them), so that that series, too, is handed to it only when walked one level.
+inline constexpr Flags walks_first = 2048;
+
 // The flags left once those its arguments explain are set aside: what a native may do whatever
 // arguments the record-free road hands it.
 constexpr Flags beyond_arguments(Flags f) {
@@ -67,7 +71,7 @@ constexpr Flags beyond_arguments(Flags f) {
   if (f & outputs) f &= ~(writes | runs_code | reads_frames);
   if (f & makes) f &= ~(runs_code | reads_frames);
   if (f & changes_first) f &= ~(writes | runs_code);
-  return f & ~(through_arguments | port_writes | changes_first | outputs | makes | answers_new);
+  return f & ~(through_arguments | port_writes | changes_first | outputs | makes | answers_new | walks_first);
 }
 
 }  // namespace vyn::effect

@@ -16,7 +16,8 @@ using natives::Native;
 
 constexpr effect::Flags all_flags =
     effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments | effect::appends |
-    effect::port_writes | effect::changes_first | effect::outputs | effect::makes | effect::answers_new;
+    effect::port_writes | effect::changes_first | effect::outputs | effect::makes | effect::answers_new |
+    effect::walks_first;
 
 struct Case {
   const char* word;
@@ -55,6 +56,7 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       {"remove", effect::changes_first}, {"clear", effect::changes_first}, {"take", effect::changes_first},
       {"change", effect::changes_first | effect::deep}, {"poke", effect::changes_first},
       {"put", effect::changes_first}, {"reverse", effect::changes_first},
+      {"sort", effect::changes_first | effect::deep | effect::walks_first},
       {"set", effect::writes | effect::runs_code},
       // the world outside, read or changed
       {"print", effect::writes | effect::outputs}, {"prin", effect::outputs}, {"random", effect::writes}, {"now", effect::writes},
