@@ -350,7 +350,7 @@ class Compiler {
         return block_native(w, index, code, position, end, out);
       if (index == static_cast<int>(natives::Native::switch_)) return switch_(w, *v, code, position, end, out);
       if (index == static_cast<int>(natives::Native::loop_) || index == static_cast<int>(natives::Native::repeat_) ||
-          index == static_cast<int>(natives::Native::foreach_))
+          index == static_cast<int>(natives::Native::foreach_) || index == static_cast<int>(natives::Native::remove_each))
         return loop(w, *v, index, code, position, end, out);
       if (index == static_cast<int>(natives::Native::while_)) return while_loop(w, *v, code, position, end, out);
       if (index == static_cast<int>(natives::Native::until) || index == static_cast<int>(natives::Native::forever_))
@@ -452,7 +452,8 @@ class Compiler {
     bool several = false;  // foreach's words in a block
     if (!counted) {
       Cell& word = block::cells_for_cache(code)[position++];
-      several = word.is(Type::block) && index == static_cast<int>(natives::Native::foreach_);
+      several = word.is(Type::block) && (index == static_cast<int>(natives::Native::foreach_) ||
+                                         index == static_cast<int>(natives::Native::remove_each));
       if (!several && !word.is(Type::word)) return false;
       if (!words_set(several ? word : code, several ? -1 : position - 1, sets)) return false;
     }
@@ -469,7 +470,10 @@ class Compiler {
       list.push_back(add(set));
     }
     f_.holds_loops = true;
-    out = native_node(index == static_cast<int>(natives::Native::foreach_) ? Kind::foreach_ : Kind::repeat_, w, list);
+    Kind kind = index == static_cast<int>(natives::Native::foreach_)       ? Kind::foreach_
+                : index == static_cast<int>(natives::Native::remove_each) ? Kind::remove_each
+                                                                          : Kind::repeat_;
+    out = native_node(kind, w, list);
     f_.nodes[out].index = index;
     f_.nodes[out].fixed = several ? 1 : 0;
     return true;
@@ -964,10 +968,11 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);
     // the callable's cell and the frame, its arguments, then the loop's frame and result slot (and
     // foreach's position), the body's steps and the word's set above them
-    case Kind::repeat_: case Kind::foreach_: {
+    // remove-each's removal pushes the series and the count above the loop's
+    case Kind::repeat_: case Kind::foreach_: case Kind::remove_each: {
       Cost c = plus(cost(f, f.kids[n.first]), 1, 4);
       for (int32_t i = 1; i < n.count; ++i) c = most(c, plus(cost(f, f.kids[n.first + i]), 2, 8));
-      return c;
+      return n.kind == Kind::remove_each ? most(c, {2, 10}) : c;
     }
     case Kind::pass_value: return {0, 1};
     // the callable's cell and the frame, the blocks, then the loop's frame and result slot, and the

@@ -75,6 +75,7 @@ enum class Kind : uint8_t {
               //   count's expression, then the body, then for repeat its word's setter
   foreach_,   // cell: the word of foreach; kids[first]: the series' expression, the body, then
               //   the setter of its one word, or of each of the words of its block (fixed: 1)
+  remove_each,  // as foreach_, for remove-each: a pass whose body is true removes its values
   pass_value, // a loop's word's setter's value: the pass's (Run::pass)
   while_,     // cell: the word of while; kids[first]: its condition block, then its body
   until_,     // cell: the word of until, or of forever (fixed: 1); kids[first]: its body, whose

@@ -687,6 +687,25 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
 
 }  // namespace
 
+bool changeable(Run& r, const Cell& series) {
+  return series.is(Type::block) && (made_in(r, series) || kept(r, series));
+}
+
+bool removed(const Cell& series, int32_t index, int32_t count) {
+  bool guarded = run_guard::on;
+  run_guard::on = true;
+  bool done = true;
+  try {
+    natives::remove_at(series, index, count);
+  } catch (const run_guard::Abort&) {
+    done = false;
+  } catch (const Exit&) {
+    done = false;
+  }
+  run_guard::on = guarded;
+  return done;
+}
+
 bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out, bool inner) {
   bool guarded = run_guard::on;
   run_guard::on = true;

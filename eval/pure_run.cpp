@@ -1040,6 +1040,39 @@ Step foreach_(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// remove-each over a block the run made or keeps (any other series gives the run up): each pass
+// sets the words as foreach's does, then a true value of its body removes the values it set them
+// to, as the native removes them, and the next pass starts where they were; continue keeps them,
+// break ends the loop. The answer is the block.
+Step remove_each_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_loop(n)) return Step::given_up;
+  Cell data;
+  Step s = step_into(*n.kid[0], r, data, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], data) || !changeable(r, data)) return Step::given_up;
+  int32_t words = n.fixed ? n.count - 2 : 1, made = r.made;
+  for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data);) {
+    if (signals::pending()) return Step::given_up;
+    r.made = made;
+    int32_t length = series::length_total(data);
+    for (int32_t k = 0; k < words; ++k) {
+      Cell value = i + k < length ? block::cells(data)[i + k] : make_none();
+      if (Step set = set_for_pass(*n.kid[2 + k], r, value); set != Step::normal) return set;
+    }
+    Cell value;
+    s = step(*n.kid[1], r, value);
+    if (s == Step::broke) break;
+    if (s != Step::normal && s != Step::continued) return s;
+    if (s == Step::normal && logic::truthy(value)) {
+      if (!removed(data, i, words)) return Step::given_up;
+    } else {
+      i += words;
+    }
+  }
+  out = data;
+  return Step::normal;
+}
+
 // while: its condition, then its body while the condition is true; unset, as the native leaves it.
 Step while_(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_block_loop(n, natives::Native::while_, 2)) return Step::given_up;
@@ -1333,6 +1366,7 @@ Handler handler(const Node& n) {
     case Kind::switch_: return switch_;
     case Kind::repeat_: return repeat_;
     case Kind::foreach_: return foreach_;
+    case Kind::remove_each: return remove_each_;
     case Kind::pass_value: return pass_value;
     case Kind::while_: return while_;
     case Kind::until_: return until_;
@@ -1367,7 +1401,7 @@ void link(Form& f) {
         return n.count;
       case Kind::prefix_op: case Kind::infix_native: return 2;
       case Kind::branch: case Kind::return_: case Kind::switch_: case Kind::repeat_: case Kind::foreach_:
-      case Kind::throw_:
+      case Kind::throw_: case Kind::remove_each:
         return 1;
       default: return 0;
     }

@@ -74,6 +74,12 @@ Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, 
 // reduce of the value on the road: a new block of its expressions' values. With `inner`, a block
 // only a C++ body reads (rejoin's), made with no room to spare.
 Step reduced(const Cell& block, Run& r, Cell& out, bool inner = false);
+// Whether the run may change the block in place: one it made, or one it keeps now (as a native
+// whose row says `changes_first` may change it).
+bool changeable(Run& r, const Cell& series);
+// remove-each's removal of count values at index from such a block, as its native removes them,
+// under the guard: false gives the run up.
+bool removed(const Cell& series, int32_t index, int32_t count);
 // A function with a C++ body called as a native is.
 Step body_call(const Node& n, Run& r, Cell& out);
 // A new block holding the values, as reduce makes it from the source block (room for the source's

@@ -87,7 +87,8 @@ Flow foreach_map(const Cell& words, const Cell& data, const Cell& body) {
   return Flow::normal;
 }
 
-// Removes n values at index from the series (by the remove action with /part).
+}  // namespace
+
 void remove_at(Cell series, int32_t index, int32_t n) {
   stack::Mark mark;
   Cell* s = stack::push(series);
@@ -95,8 +96,6 @@ void remove_at(Cell series, int32_t index, int32_t n) {
   Cell* part = stack::push(make_integer(n));
   actions::get<Action::remove>(s)(s, part, nullptr);
 }
-
-}  // namespace
 
 Flow foreach_(const Call& c) {
   Cell words = c.args[0], data = c.args[1], body = c.args[2];

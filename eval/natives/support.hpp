@@ -25,6 +25,9 @@ void close_loop();
 Cell* caught_error();
 // Reduces the block's expressions into out (appended at its tail, else inserted at its position).
 [[nodiscard]] Flow reduce_into(Cell source, Cell* out);
+// Removes n values at index from the series, as the remove action with /part does (remove-each's
+// step, on the interpreter and on the record-free road alike).
+void remove_at(Cell series, int32_t index, int32_t n);
 // The word of a call frame pushed by a native for its own work.
 const Cell& body_word();
 

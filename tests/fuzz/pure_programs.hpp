@@ -540,6 +540,10 @@ class Generator {
                 return cat({"(fb: copy ", c_.one_of({"[1 2 3] ", "[] ", "\"ab\" "}), "forall fb [", pass, "])"});
               // or a block of words, the last pass's past the tail set to none
               if (c_.percent(30)) word = cat({"[", word, "lv] "});
+              // or remove-each over a copy, or over the program's global block
+              if (c_.percent(20))
+                return cat({"remove-each ", word, c_.one_of({"copy [1 2 3] ", "copy [] ", wide_ ? "gb " : "copy [0] "}),
+                            "[", pass, "]"});
               return cat({"foreach ", word, c_.one_of({"[1 2 3] ", "[] ", "[\"a\" 2.5] "}), "[", pass, "]"});
             }
           }

@@ -142,7 +142,8 @@ TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
                                "f: func [a /local n] [n: 0 until [n: n + 1 if a > 0 [f a - 1] n >= 1] a]",
                                "f: func [a /local n] [n: 0 while [n < 1] [n: n + 1 if a > 0 [f a - 1]] a]",
                                "f: func [a /local n] [n: 0 while [all [n < 1 any [a <= 0 f a - 1]]] [n: n + 1] a]",
-                               "f: func [a] [forever [if a > 0 [f a - 1] break] a]"},
+                               "f: func [a] [forever [if a > 0 [f a - 1] break] a]",
+                               "f: func [a] [remove-each x copy [1 2] [if all [a > 0 x = 1] [f a - 1] x = 2] a]"},
                               depths);
   for (const Answers& a : compare(texts)) {
     EXPECT_EQ(a.road, a.interpreter) << a.text;
