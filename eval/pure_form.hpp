@@ -290,7 +290,7 @@ struct Node {
                                          //   `checked`
   mutable uint64_t serial = 0;           // a call's: the callee's Form::serial when last checked
   mutable NodeId field_context = 0;      // the object and field a path reached in that run
-  mutable int32_t field_index = 0;
+  mutable int32_t field_index = 0;       //   (a datatype predicate's call: the type it tests)
   mutable const Cell* slot = nullptr;  // a word node's: the cell a word of another context holds
                                        //   its value in, found in the run numbered `checked`
   // Fields of one kind of node or of another, never both.

@@ -145,6 +145,8 @@ template <bool Kept = false>
 template <int Count, quick::Answer A, int Leaves, bool Checked>
 Step quick_call(const Node& n, Run& r, Cell& out);
 
+Step predicate_call(const Node& n, Run& r, Cell& out);
+
 // Which arguments of the node are locals (by bit) when each is a local or a literal value, read
 // in place; else -1.
 int leaf_arguments(const Node& n) {
@@ -189,6 +191,7 @@ Handler native_routine(const Node& n, Quick q) {
     case Quick::to: return quick_routine<2, quick::to>(n, q);
     case Quick::not_: return quick_routine<1, quick::not_>(n, q);
     case Quick::type_of: return quick_routine<1, quick::type_of>(n, q);
+    case Quick::type_is: return n.count == 1 ? predicate_call : native_call;
   }
   return native_call;
 }
@@ -209,7 +212,9 @@ bool check_native(const Node& n) {
   if (!e || (effect::beyond_arguments(n.effects) && !(n.effects & effect::appends))) return false;
   entries_noted(n, *v);
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
-  n.run = native_routine(n, quick_of(*v));
+  Quick q = quick_of(*v);
+  if (q == Quick::type_is) n.field_index = static_cast<int32_t>(tested_type(*v));
+  n.run = native_routine(n, q);
   return saw(n, *v);
 }
 
@@ -646,6 +651,17 @@ template <int Count, int Leaves>
     if (!takes(n.types[i], args[i])) return Step::given_up;
   }
   return quick_declined(n, r, args, out);
+}
+
+// A datatype predicate's call (none?, block?...): whether its argument is of the type the node
+// notes, as the routine's body answers, which only reads that type.
+Step predicate_call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n)) [[unlikely]] return quick_checked(n, r, out);
+  Cell value;
+  if (Step s = operand(*n.kid[0], r, value, out); s != Step::normal) return s;
+  if (!takes(n.types[0], value) || signals::pending()) return Step::given_up;
+  out = make_logic(value.type() == static_cast<Type>(n.field_index));
+  return Step::normal;
 }
 
 // A native with an answer worked in place: its arguments, then the answer, or the native's call

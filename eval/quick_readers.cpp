@@ -5,6 +5,9 @@
 #include "eval/front_ends.hpp"
 #include "eval/native_table.hpp"
 #include "values/callables/callable.hpp"
+#include "values/callables/function.hpp"
+#include "values/callables/routine.hpp"
+#include "values/words/predicates.hpp"
 
 namespace vyn::interp::pure {
 namespace {
@@ -58,7 +61,13 @@ Quick quick_of(const Cell& callable) {
   (void)noted;
   if (callable.is(Type::action)) return action_quick(static_cast<Action>(native::index(callable)));
   if (callable.is(Type::native)) return native_quick(static_cast<natives::Native>(native::index(callable)));
+  if (callable.is(Type::routine) && tested_type(callable) != Type::nothing) return Quick::type_is;
   return Quick::none;
+}
+
+Type tested_type(const Cell& routine) {
+  routine::Body body = routine::body(function::entry_of(routine));
+  return body ? predicates::tested_type(body) : Type::nothing;
 }
 
 uint64_t answered_types(Quick q, int32_t i) {

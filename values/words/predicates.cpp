@@ -71,9 +71,28 @@ constexpr routine::Row rows[] = {
 #undef VYN_ROUTINE
 };
 
+// The datatype each row tests for (Type::nothing for a typeset's): its body's template argument.
+namespace tested {
+template <Type T>
+constexpr Type is_type = T;
+template <Predicate>
+constexpr Type in_typeset = Type::nothing;
+constexpr Type types[] = {
+#define VYN_ROUTINE(name, word, body, effects, spec) body,
+#include "values/words/predicates.def"
+#undef VYN_ROUTINE
+};
+}  // namespace tested
+
 }  // namespace
 
 const routine::Catalog catalog = routine::catalog_of<rows>();
+
+Type tested_type(routine::Body body) {
+  for (int i = 0; i < count; ++i)
+    if (rows[i].body == body) return tested::types[i];
+  return Type::nothing;
+}
 
 void note_typeset_symbols() {
   for (int i = 0; i < count; ++i)

@@ -8,6 +8,10 @@ namespace vyn::predicates {
 
 extern const routine::Catalog catalog;
 
+// The datatype a body of one of the datatype predicates (`none?`, `block?`...) tests for, or
+// Type::nothing for any other body: the record-free road answers those in place.
+Type tested_type(routine::Body body);
+
 // Notes the symbols of the typeset words the typeset predicates read; every start-up calls it
 // once the typeset words exist.
 void note_typeset_symbols();
