@@ -23,6 +23,7 @@
 #include "values/frames.hpp"
 #include "values/series/block.hpp"
 #include "values/series/series.hpp"
+#include "values/words/typeset.hpp"
 
 namespace vyn::interp::pure {
 
@@ -146,6 +147,7 @@ template <int Count, quick::Answer A, int Leaves, bool Checked>
 Step quick_call(const Node& n, Run& r, Cell& out);
 
 Step predicate_call(const Node& n, Run& r, Cell& out);
+Step typeset_predicate_call(const Node& n, Run& r, Cell& out);
 
 // Which arguments of the node are locals (by bit) when each is a local or a literal value, read
 // in place; else -1.
@@ -192,6 +194,7 @@ Handler native_routine(const Node& n, Quick q) {
     case Quick::not_: return quick_routine<1, quick::not_>(n, q);
     case Quick::type_of: return quick_routine<1, quick::type_of>(n, q);
     case Quick::type_is: return n.count == 1 ? predicate_call : native_call;
+    case Quick::in_typeset: return n.count == 1 ? typeset_predicate_call : native_call;
   }
   return native_call;
 }
@@ -214,6 +217,8 @@ bool check_native(const Node& n) {
   for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
   Quick q = quick_of(*v);
   if (q == Quick::type_is) n.field_index = static_cast<int32_t>(tested_type(*v));
+  // the cell the typeset's word holds its value in: no context's values move while a run goes on
+  if (q == Quick::in_typeset) n.slot = context::value_cell_of(context::global(), tested_typeset(*v));
   n.run = native_routine(n, q);
   return saw(n, *v);
 }
@@ -661,6 +666,21 @@ Step predicate_call(const Node& n, Run& r, Cell& out) {
   if (Step s = operand(*n.kid[0], r, value, out); s != Step::normal) return s;
   if (!takes(n.types[0], value) || signals::pending()) return Step::given_up;
   out = make_logic(value.type() == static_cast<Type>(n.field_index));
+  return Step::normal;
+}
+
+// A typeset predicate's call (number?, series?...): whether its argument's type is in the typeset
+// the global word the node notes holds (n.slot), as the routine's body reads it at each call. While
+// the run holds words it set, or when the word holds no typeset (the body raises), the routine is
+// called.
+Step typeset_predicate_call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n)) [[unlikely]] return quick_checked(n, r, out);
+  Cell value;
+  if (Step s = operand(*n.kid[0], r, value, out); s != Step::normal) return s;
+  if (!takes(n.types[0], value)) return Step::given_up;
+  if (r.writes > 0 || !n.slot || !n.slot->is(Type::typeset)) [[unlikely]] return quick_declined(n, r, &value, out);
+  if (signals::pending()) return Step::given_up;
+  out = make_logic(typeset::has(*n.slot, value.type()));
   return Step::normal;
 }
 

@@ -62,12 +62,18 @@ Quick quick_of(const Cell& callable) {
   if (callable.is(Type::action)) return action_quick(static_cast<Action>(native::index(callable)));
   if (callable.is(Type::native)) return native_quick(static_cast<natives::Native>(native::index(callable)));
   if (callable.is(Type::routine) && tested_type(callable) != Type::nothing) return Quick::type_is;
+  if (callable.is(Type::routine) && tested_typeset(callable) != 0) return Quick::in_typeset;
   return Quick::none;
 }
 
 Type tested_type(const Cell& routine) {
   routine::Body body = routine::body(function::entry_of(routine));
   return body ? predicates::tested_type(body) : Type::nothing;
+}
+
+uint32_t tested_typeset(const Cell& routine) {
+  routine::Body body = routine::body(function::entry_of(routine));
+  return body ? predicates::tested_typeset(body) : 0;
 }
 
 uint64_t answered_types(Quick q, int32_t i) {

@@ -18,10 +18,13 @@
 namespace vyn::interp::pure {
 
 // Which answer a native or action has, by its catalog row.
-enum class Quick : uint8_t { none, length, pick, head, tail, index, to, not_, type_of, even, odd, type_is };
+enum class Quick : uint8_t { none, length, pick, head, tail, index, to, not_, type_of, even, odd, type_is, in_typeset };
 Quick quick_of(const Cell& callable);
 // The datatype a routine answered as Quick::type_is tests its argument for (none?, block?...).
 Type tested_type(const Cell& routine);
+// The symbol of the global word holding the typeset a routine answered as Quick::in_typeset tests
+// its argument against (number?, series?...).
+uint32_t tested_typeset(const Cell& routine);
 // The types of argument i for which the answer may answer, by bit (it declines for every other):
 // a node whose native takes all of them checks its arguments only once the answer declines.
 uint64_t answered_types(Quick q, int32_t i);

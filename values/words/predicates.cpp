@@ -94,6 +94,12 @@ Type tested_type(routine::Body body) {
   return Type::nothing;
 }
 
+uint32_t tested_typeset(routine::Body body) {
+  for (int i = 0; i < count; ++i)
+    if (rows[i].body == body) return typeset_symbols[i];
+  return 0;
+}
+
 void note_typeset_symbols() {
   for (int i = 0; i < count; ++i)
     if (rows[i].spec != type_spec) typeset_symbols[i] = symbol::make(typeset_word(Predicate(i)));
