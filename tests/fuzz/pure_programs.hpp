@@ -473,7 +473,9 @@ class Generator {
         if (c_.percent(50)) return cat({prefix(), " ", expr(d - 1), " ", expr(d - 1)});
         // the converters and the datatype predicates, whose calls the road may answer in place
         if (c_.percent(30))
-          return cat({c_.one_of({"none? ", "integer? ", "string? ", "block? ", "float? ", "object? "}), expr(d - 1)});
+          return cat({c_.one_of({"none? ", "integer? ", "string? ", "block? ", "float? ", "object? ", "number? ", "series? ",
+                                 "any-string? "}),
+                     expr(d - 1)});
         return cat({c_.one_of({"to-float ", "to-integer ", "to-string ", "to-char "}), expr(d - 1)});
       case 2: {
         std::string left = c_.one_of({"\"abc\"", "\"s\"", "#\"a\"", "g1"});
