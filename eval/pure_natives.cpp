@@ -19,6 +19,7 @@
 #include "values/callables/function.hpp"
 #include "values/callables/routine.hpp"
 #include "values/objects/context.hpp"
+#include "values/maps/map_entries.hpp"
 #include "values/registry.hpp"
 #include "values/frames.hpp"
 #include "values/series/block.hpp"
@@ -740,6 +741,26 @@ bool removed(const Cell& series, int32_t index, int32_t count) {
   }
   run_guard::on = guarded;
   return done;
+}
+
+bool key_given(Run& r, const Cell& stored, Cell& out) {
+  out = map::key_out(stored, true);
+  if (!map::copied_key(out.type())) return true;
+  bool guarded = run_guard::on;
+  run_guard::on = true;
+  bool made = true;
+  try {
+    series::copy_in_place(&out, true);  // the script may add to it
+  } catch (const run_guard::Abort&) {
+    made = false;
+  } catch (const std::bad_alloc&) {
+    made = false;
+  } catch (const std::length_error&) {
+    made = false;
+  }
+  run_guard::on = guarded;
+  if (made && r.made < most_fresh) r.fresh[r.made++] = series_node(out);
+  return made;
 }
 
 bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out, bool inner) {

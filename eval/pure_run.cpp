@@ -22,6 +22,7 @@
 #include "values/callables/function.hpp"
 #include "values/dispatch_direct.hpp"
 #include "values/frames.hpp"
+#include "values/maps/map_entries.hpp"
 #include "values/objects/context.hpp"
 #include "values/objects/object.hpp"
 #include "values/numbers/logic.hpp"
@@ -1016,6 +1017,27 @@ Step repeat_(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// foreach of two words over a map: each pass sets them to a key and its value, as the native's
+// step gives them (map::foreach_step: the key as scripts see it, text a fresh copy), passing over
+// the pairs removed; the count of pairs is read again at every pass, as the body may add some.
+[[gnu::noinline]] Step foreach_map(const Node& n, Run& r, const Cell& m, Cell& out) {
+  if (n.count - 2 != 2) return Step::given_up;  // the native raises
+  int32_t made = r.made;
+  for (int32_t p = 0;; p += 2) {
+    while (p + 1 < map::cells_total(m) && !map::present(m, p)) p += 2;
+    if (p + 1 >= map::cells_total(m)) break;
+    if (signals::pending()) return Step::given_up;
+    r.made = made;
+    Cell key;
+    if (!key_given(r, map::entries(m)[p], key)) return Step::given_up;
+    Cell value = map::entries(m)[p + 1];
+    if (Step s = set_for_pass(*n.kid[2], r, key); s != Step::normal) return s;
+    if (Step s = set_for_pass(*n.kid[3], r, value); s != Step::normal) return s;
+    if (Step s = passed(step(*n.kid[1], r, out), out); s != Step::normal) return s == Step::broke ? Step::normal : s;
+  }
+  return Step::normal;
+}
+
 // foreach of one word over a block's cells (any other series gives the run up), the length read
 // again at every pass, as the body may change the block.
 Step foreach_(const Node& n, Run& r, Cell& out) {
@@ -1024,6 +1046,11 @@ Step foreach_(const Node& n, Run& r, Cell& out) {
   Step s = step_into(*n.kid[0], r, data, out);
   if (s != Step::normal) return s;
   if (!takes(n.types[0], data)) return Step::given_up;
+  if (data.is(Type::map)) {
+    if (!n.fixed) return Step::given_up;  // the native raises
+    out = make_unset();
+    return foreach_map(n, r, data, out);
+  }
   bool cells = series::is_cell_series(data.type());
   // text gives the characters pick gives, when its entry is the one every series shares
   if (!cells && !(series::is_char_series(data.type()) &&

@@ -80,6 +80,9 @@ bool changeable(Run& r, const Cell& series);
 // remove-each's removal of count values at index from such a block, as its native removes them,
 // under the guard: false gives the run up.
 bool removed(const Cell& series, int32_t index, int32_t count);
+// A map's key as foreach gives it out (map::key_out), a fresh copy of text the run's own, made
+// under the guard: false gives the run up.
+bool key_given(Run& r, const Cell& stored, Cell& out);
 // A function with a C++ body called as a native is.
 Step body_call(const Node& n, Run& r, Cell& out);
 // A new block holding the values, as reduce makes it from the source block (room for the source's

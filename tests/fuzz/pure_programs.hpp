@@ -548,6 +548,9 @@ class Generator {
               if (c_.percent(20))
                 return cat({"remove-each ", word, c_.one_of({"copy [1 2 3] ", "copy [] ", wide_ ? "gb " : "copy [0] "}),
                             "[", pass, "]"});
+              // a block of two words may walk a map: its keys and values
+              if (word[0] == '[' && c_.percent(30))
+                return cat({"foreach ", word, c_.one_of({"make map! [k 1 \"s\" 2.5] ", "make map! [] "}), "[", pass, "]"});
               return cat({"foreach ", word, c_.one_of({"[1 2 3] ", "[] ", "[\"a\" 2.5] "}), "[", pass, "]"});
             }
           }

@@ -12,9 +12,7 @@
 #include "values/registry.hpp"
 
 namespace vyn::map {
-namespace {
 
-// Keys of these types are stored as private copies of their series from its head.
 bool copied_key(Type t) {
   switch (t) {
     case Type::string: case Type::file: case Type::url: case Type::tag: case Type::email:
@@ -24,6 +22,8 @@ bool copied_key(Type t) {
       return false;
   }
 }
+
+namespace {
 
 // Appends key (normalised, on the value stack) with an unset! value and indexes it under hash, the
 // one its look-up made (normalising keeps a key's hash); answers the key's position.
@@ -95,9 +95,7 @@ void store(const Cell& m, Cell* key, const Cell& value, int op, const Cell& path
 }
 
 Cell* push_key_out(const Cell& key, bool as_word) {
-  Cell* out = stack::push(key);
-  out->set_new_line(false);
-  if (as_word && out->is(Type::set_word)) out->set_type(Type::word);
+  Cell* out = stack::push(key_out(key, as_word));
   if (copied_key(out->type())) series::copy_in_place(out, true);  // the script may add to it
   return out;
 }

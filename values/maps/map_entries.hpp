@@ -34,8 +34,18 @@ void normalise(Cell* key, const Cell& path);
 // Stores value under key (both held on the value stack): looked up under op, a missing key is
 // normalised and appended, an absent pair revived.
 void store(const Cell& m, Cell* key, const Cell& value, int op, const Cell& path);
-// The key as scripts see it: with as_word a set-word! as a word!; a text or binary key as a fresh
-// copy, so that changing it never touches the map. Pushes it on the value stack.
+// Whether a key of the type is stored as a private copy of its series from its head (text and
+// binaries), and given out as a fresh copy, so that changing it never touches the map.
+bool copied_key(Type t);
+// The key as scripts see it but for that copy: no new-line flag, and with as_word a set-word! as a
+// word!.
+inline Cell key_out(const Cell& key, bool as_word) {
+  Cell out = key;
+  out.set_new_line(false);
+  if (as_word && out.is(Type::set_word)) out.set_type(Type::word);
+  return out;
+}
+// The key as scripts see it (key_out), a copy when copied_key. Pushes it on the value stack.
 Cell* push_key_out(const Cell& key, bool as_word);
 // make_at with a table sized for at least size entries.
 Cell* make_at(Cell* cell, Cell block, int32_t size);
