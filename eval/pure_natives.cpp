@@ -304,7 +304,7 @@ const int32_t* refinements_used(const Node& n, int32_t* table) {
   StackMark mark;  // a routine's frame, or one a native left when it raised, goes too
   Cell* top = mark.top;
   if (!stack::has_room(count + 1)) [[unlikely]] return Step::given_up;
-  for (int32_t i = 0; i < count; ++i) copy_fresh(top[i], args[i]);  // each just made by a step
+  for (int32_t i = 0; i < count; ++i) top[i] = args[i];
   stack::set_arguments(top);
   stack::set_top(top + count);
   return guarded(mark, out, [&] {
@@ -814,7 +814,7 @@ bool check_body_call(const Node& n) {
   uint32_t values = context::values_word(ctx);
   stack::push(n.seen);
   stack::mark_interp_func(&n.cell, ctx);
-  for (int32_t i = 0; i < n.count; ++i) copy_fresh(*stack::push_cell(), args[i]);  // each just made by a step
+  for (int32_t i = 0; i < n.count; ++i) stack::push(args[i]);
   for (int32_t i = 0; i < n.locals; ++i) *stack::push_cell() = local_start(n.falses, i);
   Step s = guarded(mark, out, [&] {
     // as the function's call runs its C++ body
