@@ -64,6 +64,11 @@ bool makes_plainly(const Cell* args) {
 // A series or map a native may have made in the run, known by its node.
 inline bool may_be_made(Type t) { return in(flat_types, t) || series::is_cell_series(t) || t == Type::map; }
 
+// A series a native made in the run, noted as the run's own while there is room to note it.
+void note_fresh(Run& r, const Cell& made) {
+  if (r.made < most_fresh) r.fresh[r.made++] = series_node(made);
+}
+
 bool made_in(const Run& r, const Cell& value) {
   if (!may_be_made(value.type())) return false;
   NodeId node = series_node(value);
@@ -480,21 +485,9 @@ Step printed(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* 
 bool formed(Run& r, const Cell& values, Cell& out) {
   if (!stack::has_room(4)) return false;
   Cell* top = stack::top();
-  bool was_on = run_guard::on;
-  run_guard::on = true;
-  bool made = true;
-  try {
-    out = *natives::print_text(values);
-  } catch (const run_guard::Abort&) {
-    made = false;
-  } catch (const std::bad_alloc&) {
-    made = false;
-  } catch (const std::length_error&) {
-    made = false;
-  }
-  run_guard::on = was_on;
+  bool made = under_guard([&] { out = *natives::print_text(values); });
   stack::set_top(top);
-  if (made && r.made < most_fresh) r.fresh[r.made++] = series_node(out);
+  if (made) note_fresh(r, out);
   return made;
 }
 
@@ -729,45 +722,19 @@ bool changeable(Run& r, const Cell& series) {
 }
 
 bool removed(const Cell& series, int32_t index, int32_t count) {
-  bool guarded = run_guard::on;
-  run_guard::on = true;
-  bool done = true;
-  try {
-    natives::remove_at(series, index, count);
-  } catch (const run_guard::Abort&) {
-    done = false;
-  } catch (const Exit&) {
-    done = false;
-  }
-  run_guard::on = guarded;
-  return done;
+  return under_guard([&] { natives::remove_at(series, index, count); });
 }
 
 bool key_given(Run& r, const Cell& stored, Cell& out) {
   out = map::key_out(stored, true);
   if (!map::copied_key(out.type())) return true;
-  bool guarded = run_guard::on;
-  run_guard::on = true;
-  bool made = true;
-  try {
-    series::copy_in_place(&out, true);  // the script may add to it
-  } catch (const run_guard::Abort&) {
-    made = false;
-  } catch (const std::bad_alloc&) {
-    made = false;
-  } catch (const std::length_error&) {
-    made = false;
-  }
-  run_guard::on = guarded;
-  if (made && r.made < most_fresh) r.fresh[r.made++] = series_node(out);
+  bool made = under_guard([&] { series::copy_in_place(&out, true); });  // the script may add to it
+  if (made) note_fresh(r, out);
   return made;
 }
 
 bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, Cell& out, bool inner) {
-  bool guarded = run_guard::on;
-  run_guard::on = true;
-  bool made = true;
-  try {
+  bool made = under_guard([&] {
     int32_t capacity = inner ? count : std::max(block::vs_length(source), count);
     block::make_at(&out, capacity);
     SeriesBuffer* b = block::buffer(out);
@@ -777,11 +744,8 @@ bool made_block(Run& r, const Cell& source, const Cell* values, int32_t count, C
       cells[i].set_new_line(false);
     }
     b->tail = b->head + static_cast<uint32_t>(count) * sizeof(Cell);
-  } catch (const run_guard::Abort&) {
-    made = false;
-  }
-  run_guard::on = guarded;
-  if (made && r.made < most_fresh) r.fresh[r.made++] = series_node(out);
+  });
+  if (made) note_fresh(r, out);
   return made;
 }
 

@@ -998,6 +998,17 @@ Step repeat_(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// A pass's words (the node's setters from kids[2] on) set to a block's cells from i on, none past
+// the tail, as foreach's and remove-each's natives set them.
+inline Step words_for_pass(const Node& n, Run& r, const Cell& data, int32_t i, int32_t words) {
+  int32_t length = series::length_total(data);
+  for (int32_t k = 0; k < words; ++k) {
+    Cell value = i + k < length ? block::cells(data)[i + k] : make_none();
+    if (Step s = set_for_pass(*n.kid[2 + k], r, value); s != Step::normal) return s;
+  }
+  return Step::normal;
+}
+
 // foreach of a block of words over a block's cells (text gives the run up): each pass sets the
 // words to the cells from its position on, none past the tail, as the native sets them, and the
 // next pass starts as many cells on.
@@ -1007,11 +1018,7 @@ Step repeat_(const Node& n, Run& r, Cell& out) {
   for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); i += words) {
     if (signals::pending()) return Step::given_up;
     r.made = made;
-    int32_t length = series::length_total(data);
-    for (int32_t k = 0; k < words; ++k) {
-      Cell value = i + k < length ? block::cells(data)[i + k] : make_none();
-      if (Step s = set_for_pass(*n.kid[2 + k], r, value); s != Step::normal) return s;
-    }
+    if (Step s = words_for_pass(n, r, data, i, words); s != Step::normal) return s;
     if (Step s = passed(step(*n.kid[1], r, out), out); s != Step::normal) return s == Step::broke ? Step::normal : s;
   }
   return Step::normal;
@@ -1081,11 +1088,7 @@ Step remove_each_(const Node& n, Run& r, Cell& out) {
   for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data);) {
     if (signals::pending()) return Step::given_up;
     r.made = made;
-    int32_t length = series::length_total(data);
-    for (int32_t k = 0; k < words; ++k) {
-      Cell value = i + k < length ? block::cells(data)[i + k] : make_none();
-      if (Step set = set_for_pass(*n.kid[2 + k], r, value); set != Step::normal) return set;
-    }
+    if (Step set = words_for_pass(n, r, data, i, words); set != Step::normal) return set;
     Cell value;
     s = step(*n.kid[1], r, value);
     if (s == Step::broke) break;
@@ -1179,16 +1182,8 @@ Step forall_(const Node& n, Run& r, Cell& out) {
 // Where switch finds its block (natives::switch_target), under the guard: a comparison that
 // raised gives the run up (-2).
 [[gnu::noinline]] int32_t switch_found(const Cell& value, const Cell& cases) {
-  bool was_on = run_guard::on;
-  run_guard::on = true;
-  int32_t at;
-  try {
-    at = natives::switch_target(value, cases);
-  } catch (const run_guard::Abort&) {
-    at = -2;
-  }
-  run_guard::on = was_on;
-  return at;
+  int32_t at = -2;
+  return under_guard([&] { at = natives::switch_target(value, cases); }) ? at : -2;
 }
 
 // switch: the value, then the block found among the cases, run as the native runs it; none when

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "core/cell.hpp"
+#include "core/flow.hpp"
+#include "core/run_guard.hpp"
 #include "eval/pure_form.hpp"
 #include "values/words/typeset.hpp"
 
@@ -55,6 +59,29 @@ inline bool saw(const Node& n, const Cell& value) {
     return Step::normal;
   }
   return step_into(n, r, into, out);
+}
+
+// C++ work a run hands to the runtime (a native's helper, an allocation), done under the guard:
+// false when an error raised, a collection coming due, an exit or the heap refusing inside it
+// gives the run up.
+template <class Work>
+bool under_guard(Work work) {
+  bool was_on = run_guard::on;
+  run_guard::on = true;
+  bool done = true;
+  try {
+    work();
+  } catch (const run_guard::Abort&) {
+    done = false;
+  } catch (const Exit&) {
+    done = false;
+  } catch (const std::bad_alloc&) {
+    done = false;
+  } catch (const std::length_error&) {
+    done = false;
+  }
+  run_guard::on = was_on;
+  return done;
 }
 
 // The steps of natives called from a run (eval/pure_natives.cpp).

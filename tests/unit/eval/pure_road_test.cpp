@@ -133,11 +133,18 @@ TEST_F(PureRoad, StackLimitsThroughCaseAnyAndAll) {
   for (const Answers& a : compare(texts)) EXPECT_EQ(a.road, a.interpreter) << a.text;
 }
 
-// The same through the bodies of until, forever and while, whose passes push frames of their own.
-TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
+// Depths from a tenth of the frame limit to a third: where bodies whose every level pushes a few
+// frames meet the limits.
+std::vector<int32_t> deep_depths() {
   const int32_t cap = stack::frame_capacity;
   std::vector<int32_t> depths;
   for (int32_t depth = cap / 10; depth <= cap / 3; depth += cap / 60) depths.push_back(depth);
+  return depths;
+}
+
+// The same through the bodies of until, forever and while, whose passes push frames of their own.
+TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
+  std::vector<int32_t> depths = deep_depths();
   auto texts = depth_programs({"f: func [a] [until [either a <= 0 [true] [f a - 1]]]",
                                "f: func [a /local n] [n: 0 until [n: n + 1 if a > 0 [f a - 1] n >= 1] a]",
                                "f: func [a /local n] [n: 0 while [n < 1] [n: n + 1 if a > 0 [f a - 1]] a]",
@@ -154,9 +161,7 @@ TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
 // The same through try and catch, which push a frame of their own and one for their block, and
 // through exit and throw on the way back.
 TEST_F(PureRoad, StackLimitsThroughTryAndCatch) {
-  const int32_t cap = stack::frame_capacity;
-  std::vector<int32_t> depths;
-  for (int32_t depth = cap / 10; depth <= cap / 3; depth += cap / 60) depths.push_back(depth);
+  std::vector<int32_t> depths = deep_depths();
   auto texts = depth_programs({"f: func [a] [catch [either a <= 0 [0] [f a - 1]]]",
                                "f: func [a] [catch [if a <= 0 [throw 0] 1 + f a - 1]]",
                                "f: func [a] [try [if a <= 0 [exit] f a - 1] a]",
