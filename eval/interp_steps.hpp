@@ -26,9 +26,8 @@ inline constexpr uint64_t rare_types = type_bit(Type::set_path) | type_bit(Type:
                                        type_bit(Type::lit_word) | type_bit(Type::path) |
                                        type_bit(Type::get_path) | type_bit(Type::lit_path) | callable_types |
                                        type_bit(Type::op) | type_bit(Type::issue);
-inline bool in(uint64_t set, Type t) {
-  return static_cast<unsigned>(t) < 64 && ((set >> static_cast<unsigned>(t)) & 1);
-}
+// Every type id is below 64 (values/words/typeset.hpp): a cell's type is a bit of the set.
+inline bool in(uint64_t set, Type t) { return (set >> (static_cast<unsigned>(t) & 63)) & 1; }
 
 // Whether the next value is a word whose value is an operator: that word's cell (good until the
 // next allocation), else nullptr; the operator goes to op. A word not yet looked up has its index

@@ -1058,7 +1058,9 @@ bool take_layout(Form& form, const Cell& function, const Cell& body) {
   const Cell& list = callable::extra_cells(function)[callable::arg_list_cell];
   int32_t entries = std::min(block::length_total(list), most_slots);
   for (int32_t i = 0; i < entries; ++i)
-    if (layout.entries[i].is(Type::typeset)) form.slot_types[i] = types_taken(layout.entries[i]);
+    // an unset argument would make its word's every read an error: a call given one is given up
+    if (layout.entries[i].is(Type::typeset))
+      form.slot_types[i] = types_taken(layout.entries[i]) & ~type_bit(Type::unset);
   return true;
 }
 

@@ -652,6 +652,13 @@ template <int Count, int Leaves>
   return quick_declined(n, r, args, out);
 }
 
+// A declined answer on the one argument made in `out`: checked, then the native's call.
+[[gnu::noinline]] Step argument_declined(const Node& n, Run& r, Cell& out) {
+  Cell argument = out;
+  if (!takes(n.types[0], argument)) return Step::given_up;
+  return quick_declined(n, r, &argument, out);
+}
+
 // A datatype predicate's call (none?, block?...): whether its argument is of the type the node
 // notes, as the routine's body answers, which only reads that type.
 Step predicate_call(const Node& n, Run& r, Cell& out) {
@@ -693,6 +700,15 @@ Step quick_call(const Node& n, Run& r, Cell& out) {
     if (signals::pending()) [[unlikely]] return Step::given_up;
     if (A(leaf(0), leaf(Count - 1), out)) [[likely]] return Step::normal;
     return leaves_declined<Count, Leaves>(n, r, out);
+  } else if constexpr (Count == 1 && Leaves < 0) {
+    // the argument made in `out`, which the step owns until it returns; an answer reads its
+    // arguments before it writes, and writes nothing when it declines
+    Step s = step(*n.kid[0], r, out);
+    if (s != Step::normal) return s;
+    if (Checked && !takes(n.types[0], out)) return Step::given_up;
+    if (signals::pending()) [[unlikely]] return Step::given_up;
+    if (A(out, out, out)) [[likely]] return Step::normal;
+    return argument_declined(n, r, out);
   } else {
     Cell args[Count];
     for (int32_t i = 0; i < Count; ++i) {

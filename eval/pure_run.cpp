@@ -5,6 +5,7 @@
 #include "eval/pure_call.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/gc.hpp"
 #include "core/run_guard.hpp"
@@ -125,7 +126,7 @@ bool check_branch(const Node& n) {
   uint32_t summary;
   const Cell* e = entries(*v, k + 1, &summary);
   if (!e || !blocks_taken(e, k)) return false;
-  n.types[0] = types_taken(e[0]);
+  n.types[0] = types_taken(e[0]) & ~type_bit(Type::unset);  // an unset condition is given up
   return saw(n, *v);
 }
 
@@ -463,6 +464,7 @@ constexpr uint64_t compared_types = immediate_types | type_bit(Type::string) | t
                                     type_bit(Type::url) | type_bit(Type::tag) | type_bit(Type::email) |
                                     type_bit(Type::binary) | type_bit(Type::word) | type_bit(Type::lit_word);
 
+// An operator's work reads both operands before it writes `out`, which may be one of them.
 // An operator's work on operands not both integers: floats as the interpreter's lookahead works
 // them, comparisons through the comparison entry the natives ask (actions::compare).
 [[gnu::noinline, gnu::cold]] Step number_op(Fast kind, const Cell& left, const Cell& right, Cell& out) {
@@ -576,13 +578,13 @@ struct Infix : OperatorFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
     if (!checked(n)) [[unlikely]] return kind_checked<Infix>(n, r, out);
-    Cell left, right;
+    Cell left;
     Step s = step_into(*n.kid[0], r, left, out);
     if (s != Step::normal) return s;
     if (!number(left)) [[unlikely]] return compared_worked(kind_of<K>(n), *n.kid[1], r, left, out);
-    s = step_into(*n.kid[1], r, right, out);
+    s = step(*n.kid[1], r, out);  // operate reads its operands before it writes
     if (s != Step::normal) return s;
-    return operate(kind_of<K>(n), left, right, out);
+    return operate(kind_of<K>(n), left, out, out);
   }
 };
 
@@ -592,9 +594,9 @@ struct InfixTo : OperatorFamily {
   template <Fast K>
   static Step run(const Node& n, Run& r, Cell& out) {
     if (!checked(n)) [[unlikely]] return kind_checked<InfixTo>(n, r, out);
-    Cell left;
-    Step s = step_into(*n.kid[0], r, left, out);
+    Step s = step(*n.kid[0], r, out);  // operate reads its operands before it writes
     if (s != Step::normal) return s;
+    const Cell& left = out;
     if (!number(left)) [[unlikely]] return compared_to<right>(kind_of<K>(n), *n.kid[1], r, left, out);
     const Node& b = *n.kid[1];
     if constexpr (right == Kind::constant) return operate(kind_of<K>(n), left, b.cell, out);
@@ -615,10 +617,9 @@ struct InfixFrom : OperatorFamily {
     const Node& a = *n.kid[0];
     Cell left = left_kind == Kind::constant ? a.cell : r.slots[a.index];  // before the right one sets it
     if (!number(left)) [[unlikely]] return compared_worked(kind_of<K>(n), *n.kid[1], r, left, out);
-    Cell right;
-    Step s = step_into(*n.kid[1], r, right, out);
+    Step s = step(*n.kid[1], r, out);  // operate reads its operands before it writes
     if (s != Step::normal) return s;
-    return operate(kind_of<K>(n), left, right, out);
+    return operate(kind_of<K>(n), left, out, out);
   }
 };
 
@@ -644,7 +645,7 @@ struct LocalConstant : OperatorFamily {
       Cell& value = own[slot + 1 + a];
       Step s = step_into(*n.kid[i], r, value, out);
       if (s != Step::normal) return s;
-      if (!takes(n.types[i], value) || value.is(Type::unset)) return Step::given_up;
+      if (!takes(n.types[i], value)) return Step::given_up;
     }
   }
   return Step::normal;
@@ -671,19 +672,48 @@ struct Room {
   return !(r.frames_left < room.frames || r.cells_left < room.cells || signals::pending());
 }
 
+// How a call reads each of its arguments, two bits an argument (argument i at bit 2i): stepped,
+// or read in place from a local or a literal value.
+enum ArgRead : unsigned { stepped_arg = 0, local_arg = 1, literal_arg = 2 };
+constexpr unsigned arg_read(unsigned reads, int32_t i) { return (reads >> (2 * i)) & 3; }
+
+// A call's argument i made as Read says and checked: false with the step to return in `s`.
+template <unsigned Read>
+[[gnu::always_inline]] inline bool argument_made(const Node& n, int32_t i, Run& r, Cell& into, Cell& out, Step& s) {
+  const Node& k = *n.kid[i];
+  if constexpr (Read == local_arg) {
+    into = r.slots[k.index];
+  } else if constexpr (Read == literal_arg) {
+    into = k.cell;
+  } else {
+    s = step_into(k, r, into, out);
+    if (s != Step::normal) return false;
+  }
+  if (!takes(n.types[i], into)) {  // a call's types never take unset (Form::slot_types)
+    s = Step::given_up;
+    return false;
+  }
+  return true;
+}
+
 // The call: its arguments made and checked, or with `given` its one argument made already.
-// With Fixed, the count of arguments the node makes (its n.fixed), else -1.
-template <Noting Noted, bool Given = false, int Fixed = -1>
+// With Fixed, the count of arguments the node makes (its n.fixed), else -1; Reads says how each
+// of those is read (ArgRead).
+template <Noting Noted, bool Given = false, int Fixed = -1, unsigned Reads = 0>
 [[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out, const Cell* given = nullptr) {
   Cell own[most_slots];
   if constexpr (Given) {
     own[0] = *given;
+  } else if constexpr (Fixed >= 0) {
+    Step s = Step::normal;
+    bool made = [&]<int32_t... I>(std::integer_sequence<int32_t, I...>) {
+      return (argument_made<arg_read(Reads, I)>(n, I, r, own[I], out, s) && ...);
+    }(std::make_integer_sequence<int32_t, Fixed>{});
+    if (!made) return s;
   } else {
-    for (int32_t i = 0; i < (Fixed >= 0 ? Fixed : n.fixed); ++i) {
-      Step s = step_into(*n.kid[i], r, own[i], out);
-      if (s != Step::normal) return s;
-      // an unset argument would make its word's every read an error
-      if (!takes(n.types[i], own[i]) || own[i].is(Type::unset)) return Step::given_up;
+    for (int32_t i = 0; i < n.fixed; ++i) {
+      Step s = Step::normal;
+      if (!argument_made<stepped_arg>(n, i, r, own[i], out, s)) return s;
     }
   }
   const Form& callee = *n.callee;
@@ -734,11 +764,16 @@ Step converter_call(const Node& n, Run& r, Cell& out);
   return n.run(n, r, out);
 }
 
-template <Noting Noted, int Fixed = -1>
-Step call(const Node& n, Run& r, Cell& out) {
-  if (!checked(n)) [[unlikely]] return call_checked(n, r, out);
-  return called<Noted, false, Fixed>(n, r, out);
-}
+template <Noting Noted>
+struct Call {
+  template <int Fixed, unsigned Reads>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    if (!checked(n)) [[unlikely]] return call_checked(n, r, out);
+    return called<Noted, false, Fixed, Reads>(n, r, out);
+  }
+};
+template <Noting Noted>
+constexpr Handler call = Call<Noted>::template run<-1, 0>;
 
 // The word naming a converter's datatype in its callee's body and the cell holding its value,
 // noted at the call's check once a run (no context's values move while a run goes on); none when
@@ -770,7 +805,7 @@ Step converter_call(const Node& n, Run& r, Cell& out) {
   Cell answer[2];
   Step s = operand(*n.kid[0], r, answer[1], out);
   if (s != Step::normal) return s;
-  if (!takes(n.types[0], answer[1]) || answer[1].is(Type::unset)) return Step::given_up;
+  if (!takes(n.types[0], answer[1])) return Step::given_up;
   const Form& callee = *n.callee;
   if (!has_room(r, room_of(n, callee))) return Step::given_up;
   if (const Cell* type = datatype_named(n, r); type && type->is(Type::datatype)) {
@@ -794,16 +829,19 @@ Step converter_call(const Node& n, Run& r, Cell& out) {
 
 // A path call's checks take the place of the path's own.
 template <bool Local>
-Step path_call(const Node& n, Run& r, Cell& out) {
-  const Cell* head = head_of<Local>(n, r);
-  if (!head || !checked(n) || !same_cell(*head, n.seen)) {
-    const Cell* fn = walked(n, r, head);
-    if (!check_reached(n, fn)) return Step::given_up;
-    n.seen = *head;  // what the test above compares: the walk's head, or the function itself
-    n.target = *fn;
+struct PathCall {
+  template <int Fixed, unsigned Reads>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    const Cell* head = head_of<Local>(n, r);
+    if (!head || !checked(n) || !same_cell(*head, n.seen)) {
+      const Cell* fn = walked(n, r, head);
+      if (!check_reached(n, fn)) return Step::given_up;
+      n.seen = *head;  // what the test above compares: the walk's head, or the function itself
+      n.target = *fn;
+    }
+    return called<as_callee, false, Fixed, Reads>(n, r, out);
   }
-  return called<as_callee>(n, r, out);
-}
+};
 
 // In a form copies share, a literal string (or file, binary...) of the running copy's own body.
 Step copied(const Node& n, Run& r, Cell& out) {
@@ -813,19 +851,44 @@ Step copied(const Node& n, Run& r, Cell& out) {
 
 // A sibling method, called through a word of the object the running call belongs to: the
 // function that object holds there, checked as a path's is.
-Step member_call(const Node& n, Run& r, Cell& out) {
-  const Cell* fn = field_value(owner_of(r), n.index, r);
-  if ((!checked(n) || !same_cell(*fn, n.seen)) && !check_reached(n, fn)) return Step::given_up;
-  return called<as_callee>(n, r, out);
-}
+struct MemberCall {
+  template <int Fixed, unsigned Reads>
+  static Step run(const Node& n, Run& r, Cell& out) {
+    const Cell* fn = field_value(owner_of(r), n.index, r);
+    if ((!checked(n) || !same_cell(*fn, n.seen)) && !check_reached(n, fn)) return Step::given_up;
+    return called<as_callee, false, Fixed, Reads>(n, r, out);
+  }
+};
 
-// The routine of a call noting nothing: one made for a single argument, the most common count.
-Handler unnoted_call(int32_t fixed) { return fixed == 1 ? call<unnoted, 1> : call<unnoted>; }
+// A call's routine made for its count of arguments and how each is read (ArgRead), for the
+// common counts: the family's (Call, PathCall, MemberCall) general one for the rest.
+unsigned arg_reads(const Node& n) {
+  unsigned reads = 0;
+  for (int32_t i = 0; i < n.fixed; ++i) {
+    Kind k = n.kid[i]->kind;
+    unsigned read = k == Kind::local ? local_arg : k == Kind::constant ? literal_arg : stepped_arg;
+    reads |= read << (2 * i);
+  }
+  return reads;
+}
+template <class Family, int Fixed, unsigned... Reads>
+Handler call_reading(unsigned reads, std::integer_sequence<unsigned, Reads...>) {
+  Handler h = Family::template run<Fixed, 0>;
+  ((reads == Reads ? (h = Family::template run<Fixed, Reads>, 0) : 0), ...);
+  return h;
+}
+template <class Family>
+Handler reading(const Node& n) {
+  if (n.fixed == 1) return call_reading<Family, 1>(arg_reads(n), std::integer_sequence<unsigned, 1, 2>{});
+  if (n.fixed == 2)
+    return call_reading<Family, 2>(arg_reads(n), std::integer_sequence<unsigned, 1, 2, 4, 5, 6, 8, 9, 10>{});
+  return Family::template run<-1, 0>;
+}
 
 // The routine of a call node for the callee its check found.
 void calls_noted(const Node& n, const Form& callee, const Cell& fn) {
   if (n.kind != Kind::call) return;
-  n.run = callee.pushes ? call<noted> : callee.passes() ? call<owned> : unnoted_call(n.fixed);
+  n.run = callee.pushes ? reading<Call<noted>>(n) : callee.passes() ? reading<Call<owned>>(n) : reading<Call<unnoted>>(n);
   function::BodyTraits traits = function::traits_of(function::entry_of(fn));
   if (traits.reads == Action::to && traits.datatype_word && n.fixed == 1 && !callee.pushes && !callee.passes()) {
     n.datatype_word = traits.datatype_word;
@@ -874,13 +937,14 @@ struct PrefixLeaf : PrefixFamily {
   return step(*n.kid[1], r, out);
 }
 
-// The condition stepped, then its block.
+// The condition stepped, then its block. The condition's value is made in `out`, which the step
+// owns until it returns (as a block's every expression is): with no cell of its own, the block's
+// step is the routine's last call and returns straight to its caller.
 [[gnu::always_inline]] inline Step condition_taken(const Node& n, Run& r, Cell& out) {
-  Cell condition;
-  Step s = step_into(*n.kid[0], r, condition, out);
+  Step s = step(*n.kid[0], r, out);
   if (s != Step::normal) return s;
-  if (!takes(n.types[0], condition) || condition.is(Type::unset)) return Step::given_up;
-  return branch_taken(n, r, out, logic::truthy(condition));
+  if (!takes(n.types[0], out)) return Step::given_up;
+  return branch_taken(n, r, out, logic::truthy(out));
 }
 
 Step branch(const Node& n, Run& r, Cell& out) {
@@ -929,11 +993,10 @@ Step any_all(const Node& n, Run& r, Cell& out) {
 Step case_(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_block_native(n)) return Step::given_up;
   for (int32_t i = 0; i < n.count; i += 2) {
-    Cell condition;
-    Step s = step_into(*n.kid[i], r, condition, out);
+    Step s = step(*n.kid[i], r, out);  // the condition made in `out`, as a branch's is
     if (s != Step::normal) return s;
-    if (condition.is(Type::unset)) return Step::given_up;
-    if (logic::truthy(condition)) return step(*n.kid[i + 1], r, out);
+    if (out.is(Type::unset)) return Step::given_up;
+    if (logic::truthy(out)) return step(*n.kid[i + 1], r, out);
   }
   out = make_none();
   return Step::normal;
@@ -1350,7 +1413,7 @@ Handler handler(const Node& n) {
     case Kind::set_global: return set_global;
     case Kind::member: return member;
     case Kind::set_member: return set_member;
-    case Kind::member_call: return member_call;
+    case Kind::member_call: return reading<MemberCall>(n);
     case Kind::copied: return copied;
     case Kind::paren: case Kind::block: return n.count == 0 ? empty : n.count == 2 ? sequence2 : sequence;
     case Kind::call: return call<unnoted>;
@@ -1359,7 +1422,7 @@ Handler handler(const Node& n) {
     case Kind::path_value: return n.head >= 0 ? path_value<true> : path_value<false>;
     case Kind::pick_path: return pick_path;
     case Kind::poke_path: return poke_path;
-    case Kind::path_call: return n.head >= 0 ? path_call<true> : path_call<false>;
+    case Kind::path_call: return n.head >= 0 ? reading<PathCall<true>>(n) : reading<PathCall<false>>(n);
     case Kind::set_path: return set_path;
     case Kind::infix:
       if (n.kid[0]->kind == Kind::local && n.kid[1]->kind == Kind::constant) return LocalConstant::run<Fast::none>;

@@ -32,7 +32,8 @@ uint64_t answered_types(Quick q, int32_t i);
 namespace quick {
 
 // The answer for the arguments a and b (b is a again for an action of one argument) in `out`, or
-// false: the entry is called as usual.
+// false: the entry is called as usual. An answer reads its arguments before it writes `out`, and
+// writes nothing when it declines: its one argument may be `out` itself.
 using Answer = bool (*)(const Cell& a, const Cell& b, Cell& out);
 
 // The types whose entry for the slot is the one every series type shares, by bit: noted once the

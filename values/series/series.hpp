@@ -54,10 +54,16 @@ inline int32_t pick_target(const Cell& s, int32_t n) {
   int64_t target = int64_t{series_head(s)} + (n > 0 ? n - 1 : n);
   return target < 0 || target >= length_total(s) ? -1 : static_cast<int32_t>(target);
 }
-// What pick answers for the series and a position from its head: none out of range.
+// What pick answers for the series and a position from its head: none out of range. In line,
+// with the buffer read once: a block's pick is the commonest read of a series.
 inline Cell picked(const Cell& s, int32_t n) {
-  int32_t target = pick_target(s, n);
-  return target < 0 ? make_none() : unit_value(s, target);
+  if (n == 0) return make_none();
+  SeriesBuffer* b = buffer(s);
+  int32_t shift = b->shift();
+  int64_t target = int64_t{series_head(s)} + (n > 0 ? n - 1 : n);
+  if (target < 0 || target >= int64_t{b->tail >> shift}) return make_none();
+  if (is_cell_series(s.type())) return reinterpret_cast<const Cell*>(b->data())[target];
+  return unit_value_rare(s, static_cast<int32_t>(target));
 }
 
 bool skip_checked(Cell& s, int32_t n);
