@@ -37,6 +37,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
 // slot (the current call's first cell), so that between passes everything is as the interpreter
 // leaves it. A pass the road gives up, or does not take, is the interpreter's; after a few of those
 // the loop stays on the interpreter.
+struct Run;
 class Loop {
  public:
   enum class Pass : uint8_t {
@@ -51,9 +52,22 @@ class Loop {
   ~Loop() { innermost = below_; }
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
+  // The word the native sets before each pass, and what it sets it to: repeat's counter (the
+  // pass's number, from 1), or foreach's word over a block (the value at the pass's index). The
+  // native sets it for the first pass of a run; the run sets it for the others, as the native would.
+  enum class Feed : uint8_t { none, counter, cells };
+  void feeds(Feed feed, const Cell& word, const Cell& series = Cell{}) {
+    feed_ = feed;
+    word_ = word;
+    series_ = series;
+  }
   // Whether the loop stays on the interpreter from now on.
   bool off() const { return given_up_ > 2; }
-  Pass pass();
+  // Runs passes of the loop, the first numbered `at` (a counter's value, or an index into the
+  // block a word is fed from), `most` at the most (at least one): the passes run go in `passes`.
+  // Several passes run as one run, whose changes are written when it ends; a run given up runs
+  // none (the native runs the first itself).
+  Pass pass(int64_t at, int64_t most, int64_t& passes);
   // After a pass the native ran itself: it may have changed anything.
   void interpreter_pass() { fresh_ = true; }
   // A form taken over by one made for a body holding the loops (eval/pure_form.cpp): each loop
@@ -67,9 +81,29 @@ class Loop {
   // made again after a pass the native ran: it may have changed the blocks
   const struct Form* condition_ = nullptr;
   const struct Form* body_ = nullptr;
+  // Sets the fed word (its cell `slot`) for the pass `at` in the run, or does not: at the tail of
+  // the block it is fed from, or for a value the native sets itself.
+  enum class Fed : uint8_t { set, tail, other };
+  Fed fed(Run& r, Cell* slot, int64_t at);
+  Cell fed_value(int64_t at) const;
+  // How a run of passes went: the passes that ran through, whether one ended the loop, the form
+  // that gave the run up, and the fed word's cell once a pass after the first set it.
+  struct Outcome {
+    int64_t done = 0;
+    bool ends = false;
+    const struct Form* failed = nullptr;
+    Cell* fed_slot = nullptr;
+  };
+  void ran(Run& r, Cell& out, Outcome& o);
+  void more_passes(Run& r, Cell& out, int64_t at, int64_t chunk, Outcome& o);
   int32_t given_up_ = 0;
   int32_t frames_left_ = 0;  // the room a pass has, found when a run begins
   int32_t cells_left_ = 0;
+  int64_t chunk_ = 1;  // the passes the next run may take: doubled after each that ends well
+  int64_t chunk_cap_ = INT64_MAX;  // the passes a run held before one was given up after them
+  Feed feed_ = Feed::none;
+  bool fed_plain_ = true;  // whether the last run's word held a value a word stands for
+  Cell word_, series_;
   bool fresh_ = true;
   Loop* below_;  // the loops under way, innermost first
   static inline Loop* innermost = nullptr;

@@ -27,6 +27,8 @@
 #include "values/objects/context.hpp"
 #include "values/objects/object.hpp"
 #include "values/numbers/logic.hpp"
+#include "values/series/block.hpp"
+#include "values/series/series.hpp"
 #include "values/words/typeset.hpp"
 #include "values/words/word.hpp"
 
@@ -1607,7 +1609,97 @@ bool Loop::forms() {
   return worth(body_) && (shape_ != Shape::while_ || worth(condition_));
 }
 
-Loop::Pass Loop::pass() {
+// The most passes one run of a loop's passes takes: a run given up for a collection coming due
+// throws away the passes before it.
+constexpr int64_t most_chunk = 64;
+
+// What a loop's run holds of its logs after each pass, and the most one pass added to each: a run
+// ends before a pass that could fill one (which would give it up).
+struct Growth {
+  int32_t writes = 0, appends = 0;
+  int32_t most_writes = 0, most_appends = 0;
+};
+[[gnu::noinline]] bool room_for_pass(const Run& r, Growth& g) {
+  g.most_writes = std::max(g.most_writes, r.writes - g.writes);
+  g.most_appends = std::max(g.most_appends, r.appends - g.appends);
+  g.writes = r.writes;
+  g.appends = r.appends;
+  // a long log slows every read of a word the run wrote
+  return r.writes <= most_writes / 2 && r.writes + g.most_writes <= most_writes &&
+         r.appends + g.most_appends <= most_appends && r.copies < 64 && r.pokes < 4096;
+}
+
+// The fed word's value for the pass `at`, written where the word lives (the native's pass sets it
+// so), or in the run's log when the run set the word already. Not at the tail of the block it is
+// fed from, nor a value other than those a word stands for (a function, which a node may have
+// checked as its callee): the native sets that one, and the run that takes it checks again.
+Loop::Fed Loop::fed(Run& r, Cell* slot, int64_t at) {
+  Cell value;
+  if (feed_ == Feed::counter) {
+    value = make_integer(static_cast<int32_t>(at));
+  } else {
+    if (at >= series::length_total(series_)) return Fed::tail;  // read again at every pass
+    value = block::cells(series_)[at];
+    if (!in(plain_types, value.type())) return Fed::other;
+  }
+  if (Write* l = logged(word::context(word_), word::index(word_), r)) [[unlikely]]
+    l->value = value;
+  else
+    *slot = value;
+  return Fed::set;
+}
+
+// One pass: while's condition, then the body (until's, whose value may end the loop).
+[[gnu::always_inline]] inline void Loop::ran(Run& r, Cell& out, Outcome& o) {
+  if (condition_) {
+    if (step(*condition_->body, r, out) != Step::normal || out.is(Type::unset)) {
+      o.failed = condition_;
+      return;
+    }
+    o.ends = !logic::truthy(out);
+    if (o.ends) return;
+  }
+  if (step(*body_->body, r, out) != Step::normal) {
+    o.failed = body_;
+    return;
+  }
+  if (shape_ == Shape::until) {
+    if (out.is(Type::unset)) o.failed = body_;
+    else o.ends = logic::truthy(out);
+  }
+}
+
+// The passes after a run's first, which ran well, up to `chunk` in all, as the native's would run
+// them, until one ends the loop (while's condition false, until's body true, foreach's block at its
+// tail). Between two passes nothing but the native's own step could look: each pass sees the
+// words the one before set. `o.done` counts the passes that ran through, the first among them.
+[[gnu::always_inline]] inline void Loop::more_passes(Run& r, Cell& out, int64_t at, int64_t chunk, Outcome& result) {
+  Growth grown;
+  Outcome o = result;
+  for (;;) {
+    if (o.done == chunk || signals::pending() || r.fields != 0) break;
+    // a pass that added nothing to the logs leaves room for one more like it
+    if ((r.writes != grown.writes || r.appends != grown.appends || (r.copies | r.pokes) != 0) &&
+        !room_for_pass(r, grown))
+      break;
+    r.made = 0;  // a series an earlier pass made is one the native's pass did not, as in bodies
+    if (feed_ != Feed::none) {
+      if (!o.fed_slot) o.fed_slot = context::values(word::context(word_)) + word::index(word_);
+      Fed f = fed(r, o.fed_slot, at + o.done);
+      if (f != Fed::set) {
+        o.ends = f == Fed::tail;
+        break;
+      }
+    }
+    ran(r, out, o);
+    if (o.failed || o.ends) break;  // an ending pass's count matters to no native
+    ++o.done;
+  }
+  result = o;
+}
+
+Loop::Pass Loop::pass(int64_t at, int64_t most, int64_t& passes) {
+  passes = 0;
   if (given_up_ > 2 || !road_open()) return Pass::interpreter;
   if (fresh_ && !forms()) {
     // a block that calls a function not called yet is made again once the native's pass has
@@ -1631,40 +1723,58 @@ Loop::Pass Loop::pass() {
     fresh_ = false;
   }
   if (frames_left_ < 0 || cells_left_ < 0) return Pass::interpreter;
+  if (feed_ == Feed::cells) {
+    // a pass fed another value than those a word stands for (a function, which a node may have
+    // checked as its callee), or the one after it: the nodes check the word again
+    bool plain = in(plain_types, block::cells(series_)[at].type());
+    if (!plain || !fed_plain_) begin_run();
+    fed_plain_ = plain;
+  }
   Run r(nullptr, frames_left_, cells_left_);
   Cell out;
   callee_off = false;
   run_guard::collection_due = false;
-  bool ends = false;
-  const Form* failed = nullptr;
   Running running;
-  if (condition_) {
-    if (step(*condition_->body, r, out) != Step::normal || out.is(Type::unset)) failed = condition_;
-    else ends = !logic::truthy(out);
+  Outcome o{};
+  ran(r, out, o);
+  if (!o.failed && !o.ends) {
+    o.done = 1;
+    // a log of objects' fields (each object's at the same indexes) slows every read of a word
+    // the run wrote: such passes are worth a run each
+    if (most > 1 && chunk_ > 1 && r.fields == 0) more_passes(r, out, at, std::min({most, chunk_, chunk_cap_}), o);
   }
-  if (!failed && !ends) {
-    if (step(*body_->body, r, out) != Step::normal) failed = body_;
-    else if (shape_ == Shape::until) {
-      if (out.is(Type::unset)) failed = body_;
-      else ends = logic::truthy(out);
-    }
-  }
-  if (failed) {
+  if (o.failed) {
     undo_run(r);
+    if (o.fed_slot) *o.fed_slot = fed_value(at);  // as the native set it for the pass it runs now
+    fresh_ = true;
+    chunk_ = 1;
+    // Given up after passes that ran: the native's pass, the run's first, ran well, and its calls
+    // may take the road; the next run takes the passes one by one again, and no run takes more
+    // passes than ran here but for a collection.
+    if (o.done > 0) {
+      if (!run_guard::collection_due) chunk_cap_ = o.done;
+      return Pass::interpreter;
+    }
     if (!run_guard::collection_due) {
-      ++failed->aborts;
+      ++o.failed->aborts;
       ++given_up_;
     }
-    fresh_ = true;
     // given up at a function with no form, or for a collection: the calls in the native's pass
     // may take the road
     return callee_off || run_guard::collection_due ? Pass::interpreter : Pass::thrown_away;
   }
-  ++body_->runs;
+  body_->runs += o.done ? o.done : 1;
   commit(r);
   stack::keep();
   *stack::arguments() = out;
-  return ends ? Pass::ended : Pass::went_on;
+  if (chunk_ < most_chunk) chunk_ *= 2;
+  passes = o.done;
+  return o.ends ? Pass::ended : Pass::went_on;
+}
+
+// The value the native sets the fed word to for the pass `at`.
+Cell Loop::fed_value(int64_t at) const {
+  return feed_ == Feed::counter ? make_integer(static_cast<int32_t>(at)) : block::cells(series_)[at];
 }
 
 }  // namespace vyn::interp::pure

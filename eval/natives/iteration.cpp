@@ -121,10 +121,12 @@ Flow foreach_(const Call& c) {
   NodeId ctx = one ? word::context(words) : 0;
   bool plain = ctx && context::kind_of(ctx) != context::Kind::object;
   interp::pure::Loop road(interp::pure::Loop::Shape::count, body, plain ? body : make_none());
+  if (plain) road.feeds(interp::pure::Loop::Feed::cells, words, *position);
   while (next()) {
-    Pass p = road.off() ? Pass::interpreter : road.pass();
+    int64_t passes;
+    Pass p = road.off() ? Pass::interpreter : road.pass(i, INT64_MAX, passes);
     if (p == Pass::went_on || p == Pass::ended) {
-      i += n;
+      i += n * passes;
       continue;
     }
     interp::pure::Replay replay(p == Pass::thrown_away);

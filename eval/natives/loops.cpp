@@ -1,5 +1,6 @@
 // eval/natives/loops.cpp: while, until, loop, repeat and forever.
 #include <cmath>
+#include <cstdint>
 
 #include "core/error.hpp"
 #include "eval/interp.hpp"
@@ -29,6 +30,9 @@ using Pass = interp::pure::Loop::Pass;
   return interp::eval_block_here(block);
 }
 
+// The passes a loop with no count may run: while's and until's.
+constexpr int64_t unbounded = INT64_MAX;
+
 }  // namespace
 
 int64_t loop_count(const Cell& count) {
@@ -45,7 +49,8 @@ Flow while_(const Call& c) {
   open_loop(make_unset());
   interp::pure::Loop road(interp::pure::Loop::Shape::while_, cond, body);
   for (;;) {
-    Pass p = road.off() ? Pass::interpreter : road.pass();
+    int64_t passes;
+    Pass p = road.off() ? Pass::interpreter : road.pass(0, unbounded, passes);
     if (p == Pass::ended) break;
     if (p == Pass::went_on) continue;
     interp::pure::Replay replay(p == Pass::thrown_away);
@@ -69,7 +74,8 @@ Flow until(const Call& c) {
   open_loop(make_unset());
   interp::pure::Loop road(interp::pure::Loop::Shape::until, body, body);
   for (;;) {
-    Pass p = road.off() ? Pass::interpreter : road.pass();
+    int64_t passes;
+    Pass p = road.off() ? Pass::interpreter : road.pass(0, unbounded, passes);
     if (p == Pass::ended) break;
     if (p == Pass::went_on) continue;
     interp::pure::Replay replay(p == Pass::thrown_away);
@@ -95,14 +101,19 @@ Flow loop_(const Call& c) {
   }
   open_loop(make_unset());
   interp::pure::Loop road(interp::pure::Loop::Shape::count, body, body);
-  for (int64_t i = 0; i < count; ++i) {
-    Pass p = road.off() ? Pass::interpreter : road.pass();
-    if (p == Pass::went_on || p == Pass::ended) continue;
+  for (int64_t i = 0; i < count;) {
+    int64_t passes;
+    Pass p = road.off() ? Pass::interpreter : road.pass(i, count - i, passes);
+    if (p == Pass::went_on || p == Pass::ended) {
+      i += passes;
+      continue;
+    }
     interp::pure::Replay replay(p == Pass::thrown_away);
     road.interpreter_pass();
     Flow f = body_pass(body);
     if (f == Flow::break_) break;
     if (!goes_on(f)) return f;
+    ++i;
   }
   close_loop();
   return Flow::normal;
@@ -123,15 +134,21 @@ Flow repeat_(const Call& c) {
   NodeId counter = word::context(word_cell);
   bool plain = counter && context::kind_of(counter) != context::Kind::object;
   interp::pure::Loop road(interp::pure::Loop::Shape::count, body, plain ? body : make_none());
-  for (int64_t i = 1; i <= count; ++i) {
+  road.feeds(interp::pure::Loop::Feed::counter, word_cell);
+  for (int64_t i = 1; i <= count;) {
     word::set(word_cell, make_integer(static_cast<int32_t>(i)));
-    Pass p = road.off() ? Pass::interpreter : road.pass();
-    if (p == Pass::went_on || p == Pass::ended) continue;
+    int64_t passes;
+    Pass p = road.off() ? Pass::interpreter : road.pass(i, count - i + 1, passes);
+    if (p == Pass::went_on || p == Pass::ended) {
+      i += passes;
+      continue;
+    }
     interp::pure::Replay replay(p == Pass::thrown_away);
     road.interpreter_pass();
     Flow f = body_pass(body);
     if (f == Flow::break_) break;
     if (!goes_on(f)) return f;
+    ++i;
   }
   close_loop();
   return Flow::normal;

@@ -202,10 +202,11 @@ class Generator {
     for (int k = 1 + static_cast<int>(c_.below(3)); k > 0; --k) {
       std::string n = c_.one_of({"0", "1", "7", "300"});
       std::string b = body(2);
-      switch (c_.below(4)) {
+      switch (c_.below(5)) {
         case 0: s += cat({"show [while [g3 < ", n, "] [", b, " g3: g3 + 1] 'ok]\n"}); break;
         case 1: s += cat({"show [loop ", n, " [", b, "]]\n"}); break;
         case 2: s += cat({"show [g3: ", n, " until [", b, " g3: g3 - 1 g3 <= 0]]\n"}); break;
+        case 3: s += cat({"show [foreach g5 append/dup copy [1 0 -7] ", n, " 40 [", b, "]]\n"}); break;
         default: s += cat({"show [repeat g5 ", n, " [", b, "]]\n"}); break;
       }
       s += "show [reduce [g1 g3 g4 g5]]\n";
