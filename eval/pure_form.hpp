@@ -293,6 +293,12 @@ struct Node {
   mutable int32_t field_index = 0;       //   (a datatype predicate's call: the type it tests)
   mutable const Cell* slot = nullptr;  // a word node's: the cell a word of another context holds
                                        //   its value in, found in the run numbered `checked`
+  // A path's: the cell of the field its walk reached in the run numbered `checked`, and the cell
+  // its first word (another context's) holds its value in, found in the run numbered `head_run`.
+  mutable const Cell* field_slot = nullptr;
+  mutable const Cell* head_slot = nullptr;
+  mutable uint64_t head_run = 0;
+  mutable int32_t head_word = 0;  // that word's index in its context
   // Fields of one kind of node or of another, never both.
   union {
     mutable const Form* callee = nullptr;  // a call's function's form

@@ -278,7 +278,10 @@ const Cell* walked(const Node& n, const Run& r, const Cell* head) {
   if (!head) return nullptr;
   int32_t len = n.kind == Kind::path_call ? n.index : block::length_total(n.cell);
   if (len == 1) return head;
-  if (n.checked == run_number && same_cell(*head, n.seen)) return field_value(n.field_context, n.field_index, r);
+  if (n.checked == run_number && same_cell(*head, n.seen)) [[likely]] {
+    if (const Write* l = logged(n.field_context, n.field_index, r)) return &l->value;
+    return n.field_slot;
+  }
   const Cell* v = head;
   NodeId ctx = 0;
   int32_t index = -1;
@@ -294,7 +297,22 @@ const Cell* walked(const Node& n, const Run& r, const Cell* head) {
   n.seen = *head;
   n.field_context = ctx;
   n.field_index = index;
+  n.field_slot = context::values(ctx) + index;  // no context's values move while a run goes on
   n.checked = run_number;
+  return v;
+}
+
+// A path's first word's value when it is another context's: looked up, and its cell noted for
+// the run when the run's log does not hold the word.
+[[gnu::noinline]] const Cell* head_looked_up(const Node& n, const Run& r) {
+  const Cell& w = block::cells(n.cell)[0];
+  if (const Write* l = logged(word::context(w), word::index(w), r)) return &l->value;
+  const Cell* v = resolved_value(w);
+  if (v) {
+    n.head_slot = v;
+    n.head_word = word::index(w);
+    n.head_run = run_number;
+  }
   return v;
 }
 
@@ -303,7 +321,9 @@ const Cell* walked(const Node& n, const Run& r, const Cell* head) {
 template <bool Local>
 [[gnu::always_inline]] inline const Cell* head_of(const Node& n, const Run& r) {
   if (Local) return &r.slots[n.head];
-  return word_value(block::cells(n.cell)[0], r);
+  // the cell noted in this run, while the run's log cannot hold the word (as `logged` tells)
+  if (n.head_run == run_number && !((r.written >> (n.head_word & 63)) & 1)) [[likely]] return n.head_slot;
+  return head_looked_up(n, r);
 }
 inline const Cell* path_head(const Node& n, const Run& r) {
   return n.head >= 0 ? head_of<true>(n, r) : head_of<false>(n, r);
@@ -958,6 +978,10 @@ Step branch(const Node& n, Run& r, Cell& out) {
 // comparison's logic worked in line when the local holds an integer too and the condition's node
 // is checked in this run; else the general step. A local found holding anything else leaves the
 // node the general routine (it may be a float's loop).
+// K: the comparison the routine is made for (by_comparison), or Fast::none for the node's own; a
+// routine made for one meeting a node checked for another leaves the node the general one.
+Handler by_comparison(Fast kind);
+template <Fast K = Fast::none>
 Step branch_compare(const Node& n, Run& r, Cell& out) {
   const Node& c = *n.kid[0];
   if (!checked(n) || !checked(c)) [[unlikely]] return branch(n, r, out);
@@ -966,29 +990,52 @@ Step branch_compare(const Node& n, Run& r, Cell& out) {
     n.run = branch;
     return branch(n, r, out);
   }
+  if (K != Fast::none && c.fast != K) [[unlikely]] {
+    n.run = branch_compare<>;
+    return branch_compare<>(n, r, out);
+  }
   if (c.fast < Fast::equal || !takes(n.types[0], make_logic(false))) return branch(n, r, out);
-  int32_t x = left.int_value();
-  Cell condition;
-  integer_op(c.fast, x, c.kid[1]->cell.int_value(), &condition);  // a comparison: never declines
-  return branch_taken(n, r, out, logic::truthy(condition));
+  if (K == Fast::none) n.run = by_comparison(c.fast);
+  int32_t x = left.int_value(), y = c.kid[1]->cell.int_value();
+  bool yes;
+  switch (kind_of<K>(c)) {  // a comparison: never declines, as integer_op works it
+    case Fast::equal: case Fast::strict_equal: yes = x == y; break;
+    case Fast::not_equal: yes = x != y; break;
+    case Fast::lesser: yes = x < y; break;
+    case Fast::greater: yes = x > y; break;
+    case Fast::lesser_or_equal: yes = x <= y; break;
+    default: yes = x >= y; break;
+  }
+  return branch_taken(n, r, out, yes);
+}
+Handler by_comparison(Fast kind) {
+  switch (kind) {
+    case Fast::equal: return branch_compare<Fast::equal>;
+    case Fast::strict_equal: return branch_compare<Fast::strict_equal>;
+    case Fast::not_equal: return branch_compare<Fast::not_equal>;
+    case Fast::lesser: return branch_compare<Fast::lesser>;
+    case Fast::greater: return branch_compare<Fast::greater>;
+    case Fast::lesser_or_equal: return branch_compare<Fast::lesser_or_equal>;
+    case Fast::greater_or_equal: return branch_compare<Fast::greater_or_equal>;
+    default: return branch_compare<>;
+  }
 }
 
 template <bool any>
 Step any_all(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_block_native(n)) return Step::given_up;
-  Cell value = make_none();
+  // each value made in `out`, the step's own until it returns
   for (int32_t i = 0; i < n.count; ++i) {
-    Step s = step_into(*n.kid[i], r, value, out);
+    Step s = step(*n.kid[i], r, out);
     if (s != Step::normal) return s;
-    if (value.is(Type::unset)) return Step::given_up;
-    bool yes = logic::truthy(value);
-    if (any && yes) break;
-    if (!any && !yes) {
-      value = make_none();
-      break;
+    if (out.is(Type::unset)) return Step::given_up;
+    if (logic::truthy(out) == any) {
+      if (!any) out = make_none();
+      return Step::normal;
     }
   }
-  out = any && !logic::truthy(value) ? make_none() : value;
+  // any of no true value, or all of an empty block: none; all of true values: the last
+  if (any || n.count == 0) out = make_none();
   return Step::normal;
 }
 
@@ -1438,7 +1485,7 @@ Handler handler(const Node& n) {
           if (n.kid[0]->kind == Kind::local) return InfixFrom<Kind::local>::run<Fast::none>;
           return Infix::run<Fast::none>;
       }
-    case Kind::branch: return compares_local(*n.kid[0]) ? branch_compare : branch;
+    case Kind::branch: return compares_local(*n.kid[0]) ? branch_compare<> : branch;
     case Kind::return_: return return_;
     case Kind::exit_loop: return exit_loop;
     case Kind::try_: return try_;
