@@ -521,6 +521,12 @@ constexpr uint64_t compared_types = immediate_types | type_bit(Type::string) | t
 [[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
   if (left.is(Type::integer) && right.is(Type::integer)) [[likely]]
     return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
+  // two floats: the arithmetic and the orderings in line, as mixed_op works them (for a routine
+  // made for its operator, the one case left of each switch)
+  if (left.is(Type::float_) && right.is(Type::float_) && kind != Fast::none &&
+      (kind < Fast::equal ? float_op(kind, left.float_value(), right.float_value(), &out)
+                          : float_order(kind, left.float_value(), right.float_value(), &out))) [[unlikely]]
+    return Step::normal;
   return mixed_op(kind, left, right, out);
 }
 inline bool number(const Cell& c) { return c.is(Type::integer) || c.is(Type::float_); }
