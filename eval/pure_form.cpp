@@ -578,12 +578,17 @@ class Compiler {
       f_.nodes[out].index = index;
       return 1;
     }
-    if (index != static_cast<int>(natives::Native::try_) && index != static_cast<int>(natives::Native::catch_)) return -1;
+    // do of a literal block runs it as try's node does (an error in it gives the run up either way)
+    bool does = index == static_cast<int>(natives::Native::do_);
+    if (index != static_cast<int>(natives::Native::try_) && index != static_cast<int>(natives::Native::catch_) && !does)
+      return -1;
     if (arity(native) != 1 || position >= end) return 0;
     std::vector<int32_t> list;
-    const Cell& b = block::cells(code)[position++];
+    const Cell& b = block::cells(code)[position];
+    if (does && !b.is(Type::block)) return -1;  // do of anything else: its general call, as before
+    ++position;
     if (!b.is(Type::block) || !literal_block(b, list) || operator_follows(code, position, end)) return 0;
-    out = native_node(index == static_cast<int>(natives::Native::try_) ? Kind::try_ : Kind::catch_, w, list);
+    out = native_node(index == static_cast<int>(natives::Native::catch_) ? Kind::catch_ : Kind::try_, w, list);
     f_.nodes[out].index = index;
     return 1;
   }
@@ -960,7 +965,10 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::exit_loop: return {1, 1};
     // the callable's cell and the frame, the block, then the native's mark and its cell, the
     // block's frame and result slot, and the expressions above them
-    case Kind::try_: case Kind::catch_: return plus(children_cost(f, n, 0, n.count), 3, 5);
+    // try's and catch's frame, mark and block frame; do's frame (with its refinements' cells) and
+    // its block's
+    case Kind::try_: case Kind::catch_:
+      return plus(children_cost(f, n, 0, n.count), 3, n.index == static_cast<int>(natives::Native::do_) ? 12 : 5);
     // the callable's cell and the frame, the value's steps above them, then the name's cell
     case Kind::throw_: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 3});
     // the callable's cell, the frame and the block, the block held, the expressions above; case

@@ -490,10 +490,10 @@ class Generator {
       case 5: return cat({expr(d - 1), " ", op(), " ", wide_leaf()});
       case 6: {
         if (c_.percent(20)) {
-          // try, catch and throw: a throw met in a catch's block, or in a call made there, is its
-          // value; exit ends a function's call with no value
+          // try, do, catch and throw: a throw met in a catch's block, or in a call made there, is
+          // its value; exit ends a function's call with no value
           switch (c_.below(4)) {
-            case 0: return cat({"try [", body(d - 1), "]"});
+            case 0: return cat({c_.percent(50) ? "do [" : "try [", body(d - 1), "]"});
             case 1: return cat({"catch [", body(d - 1), "]"});
             case 2: return cat({"catch [if ", expr(d - 1), " [throw ", expr(d - 1), "] ", body(d - 1), "]"});
             default:
