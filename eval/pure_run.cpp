@@ -1687,14 +1687,9 @@ struct Growth {
 // fed from, nor a value other than those a word stands for (a function, which a node may have
 // checked as its callee): the native sets that one, and the run that takes it checks again.
 Loop::Fed Loop::fed(Run& r, Cell* slot, int64_t at) {
-  Cell value;
-  if (feed_ == Feed::counter) {
-    value = make_integer(static_cast<int32_t>(at));
-  } else {
-    if (at >= series::length_total(series_)) return Fed::tail;  // read again at every pass
-    value = block::cells(series_)[at];
-    if (!in(plain_types, value.type())) return Fed::other;
-  }
+  if (feed_ == Feed::cells && at >= series::length_total(series_)) return Fed::tail;  // read at every pass
+  Cell value = fed_value(at);
+  if (!in(plain_types, value.type())) return Fed::other;
   if (Write* l = logged(word::context(word_), word::index(word_), r)) [[unlikely]]
     l->value = value;
   else
