@@ -361,11 +361,26 @@ class Compiler {
         f_.nodes[out].index = index;
         return true;
       }
+      if (index == static_cast<int>(natives::Native::compose)) return compose(w, *v, 0, code, position, end, out);
       effect::Flags flags = effects_of(*v);
       if (!effect::beyond_arguments(flags) || (flags & effect::appends))
         return native_call(w, *v, code, position, end, out);
     }
     return false;
+  }
+
+  // compose of a block, from its word or a path naming /deep or /only (with `flags` for them).
+  bool compose(const Cell& w, const Cell& native, uint8_t flags, const Cell& code, int32_t& position, int32_t end,
+               int32_t& out) {
+    if (arity(native) != 1 || !with_arguments(Kind::compose, w, 1, code, position, end, out)) return false;
+    f_.nodes[out].index = static_cast<int>(natives::Native::compose);
+    f_.nodes[out].fixed = flags;
+    return true;
+  }
+  bool compose_path(const Cell& p, const Cell& native, const Cell& code, int32_t& position, int32_t end,
+                    int32_t& out) {
+    uint8_t flags = compose_flags(native, p);
+    return flags != no_compose && compose(p, native, flags, code, position, end, out);
   }
 
   // A native or action called through a path with the refinements it names, whose row says it
@@ -585,7 +600,12 @@ class Compiler {
     if (arity(native) != 1 || position >= end) return 0;
     std::vector<int32_t> list;
     const Cell& b = block::cells(code)[position];
-    if (does && !b.is(Type::block)) return -1;  // do of anything else: its general call, as before
+    if (does && !b.is(Type::block)) {
+      // do of a value worked out: a block or paren it finds runs on a form of its own
+      if (!with_arguments(Kind::do_value, w, 1, code, position, end, out)) return 0;
+      f_.nodes[out].index = index;
+      return 1;
+    }
     ++position;
     if (!b.is(Type::block) || !literal_block(b, list) || operator_follows(code, position, end)) return 0;
     out = native_node(index == static_cast<int>(natives::Native::catch_) ? Kind::catch_ : Kind::try_, w, list);
@@ -716,6 +736,8 @@ class Compiler {
     const Cell* v = head_value(p, head);
     if (v && head < 0 && v->is(Type::native) && native::index(*v) == static_cast<int>(natives::Native::switch_))
       return switch_default(p, *v, code, position, end, out);
+    if (v && head < 0 && v->is(Type::native) && native::index(*v) == static_cast<int>(natives::Native::compose))
+      return compose_path(p, *v, code, position, end, out);
     if (v && head < 0 && (v->is(Type::native) || v->is(Type::action))) return native_path(p, *v, code, position, end, out);
     int32_t k = 1;
     for (; v && k < len && !v->is(Type::function); ++k) {
@@ -915,7 +937,8 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::constant: case Kind::local: case Kind::global: case Kind::outer: case Kind::member: case Kind::copied:
       return {0, 1};
     // the native's frame and its argument; the block's own steps are counted when it runs
-    case Kind::reduce: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1 + native_frames, 2 + native_cells});
+    case Kind::reduce: case Kind::compose: case Kind::do_value:
+      return most(plus(children_cost(f, n, 0, 1), 1, 1), {1 + native_frames, 2 + native_cells});
     // the walk's container, value and selector cells and the step's value above them
     case Kind::path_value: return {0, 4};
     case Kind::pick_path: return {0, 5};
@@ -1046,7 +1069,7 @@ int32_t calls_made(const Form& f) {
     switch (n.kind) {
       case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::native_path: case Kind::infix_native:
       case Kind::prefix_op: case Kind::member_call:
-      case Kind::reduce: case Kind::body_call: ++calls; break;
+      case Kind::reduce: case Kind::compose: case Kind::do_value: case Kind::body_call: ++calls; break;
       default: break;
     }
   return calls;
@@ -1395,7 +1418,7 @@ const Form* block_form_of(const Cell& block) {
 }
 
 const Form* reduced_form_of(const Cell& block) {
-  if (!block.is(Type::block)) return nullptr;
+  if (!block.is(Type::block) && !block.is(Type::paren)) return nullptr;
   uint32_t note = buffer_of(series_node(block))->code_note;
   if (note == impure) return nullptr;
   // the common case first: the final pure form kept for this block at its head

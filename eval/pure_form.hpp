@@ -96,6 +96,11 @@ enum class Kind : uint8_t {
   set_outer,  // cell: such a set-word; kids[first]: the value's expression
   reduce,     // cell: the word of reduce; kids[first]: the block's expression. The block runs on
               //   a form of its own (reduced_form_of), each expression's value kept
+  compose,    // cell: the word of compose, or a path from it to /deep or /only; index: its native's;
+              //   fixed: compose_deep and compose_only as the path names them; kids[first]: the
+              //   block's expression. Each paren runs on a form of its own (reduced_form_of)
+  do_value,   // cell: the word of do; index: its native's; kids[first]: the value's expression, a
+              //   block (or paren) run on a form of its own (reduced_form_of), its last value do's
   member,     // index: a field of the object the running function belongs to, in a form its copies
               //   share (eval/pure_shared.cpp): read from the run's owner
   set_member, // index: such a field, set; kids[first]: the value's expression
@@ -287,7 +292,8 @@ struct Node {
   mutable uint32_t seen_cycles = 0;
   mutable effect::Flags effects = 0;     // a native's, from its catalog row
   mutable Cell target{};                 // the callable a call node reached in the run numbered
-                                         //   `checked`
+                                         //   `checked`; the block do_value met last, whose form
+                                         //   it keeps in `callee` for the run numbered `head_run`
   mutable uint64_t serial = 0;           // a call's: the callee's Form::serial when last checked
   mutable NodeId field_context = 0;      // the object and field a path reached in that run
   mutable int32_t field_index = 0;       //   (a datatype predicate's call: the type it tests)
@@ -404,8 +410,12 @@ void forget(const Cell& function);
 // The form of a loop's block (no arguments, no locals, run in the loop's frame); nullptr as for
 // form_of.
 const Form* block_form_of(const Cell& block);
-// The form of a block reduce runs, or nullptr.
+// The form of a block reduce runs or of a paren compose runs, or nullptr.
 const Form* reduced_form_of(const Cell& block);
+// compose's refinements in a node's `fixed`.
+inline constexpr uint8_t compose_deep = 1, compose_only = 2, no_compose = 0xFF;
+// The flags of a path from compose's word: no_compose when it names anything but /deep and /only.
+uint8_t compose_flags(const Cell& native, const Cell& path);
 
 // What the callable may do beyond reading its arguments (values/callables/effects.hpp).
 effect::Flags effects_of(const Cell& callable);

@@ -37,6 +37,10 @@ effect::Flags effects_of(const Cell& callable) {
   }
 }
 
+void note_fresh(Run& r, const Cell& made) {
+  if (r.made < most_fresh) r.fresh[r.made++] = series_node(made);
+}
+
 namespace {
 
 constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
@@ -64,10 +68,6 @@ bool makes_plainly(const Cell* args) {
 // A series or map a native may have made in the run, known by its node.
 inline bool may_be_made(Type t) { return in(flat_types, t) || series::is_cell_series(t) || t == Type::map; }
 
-// A series a native made in the run, noted as the run's own while there is room to note it.
-void note_fresh(Run& r, const Cell& made) {
-  if (r.made < most_fresh) r.fresh[r.made++] = series_node(made);
-}
 
 bool made_in(const Run& r, const Cell& value) {
   if (!may_be_made(value.type())) return false;
@@ -97,6 +97,7 @@ bool shallow(const Cell& value) {
 bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
   if (in(immediate_types, value.type())) return true;
   if (flags & effect::writes_arguments) return made_in(r, value);
+  if ((flags & effect::compares_first) && in(word_types, value.type())) return true;  // compared by its spelling
   return !(flags & effect::deep) || in(flat_types, value.type()) || shallow(value);
 }
 
@@ -116,6 +117,9 @@ template <bool Kept = false>
     if (!Kept && !made_in(r, args[0])) return false;
     from = flags & effect::walks_first ? 0 : 1;
   }
+  // a block or map searched, whatever it holds (an object's fields may wait in the run's log)
+  if ((flags & effect::compares_first) && count > 0 && (series::is_cell_series(args[0].type()) || args[0].is(Type::map)))
+    from = 1;
   if (flags & effect::through_arguments)
     for (int32_t i = from; i < count; ++i)
       if (!harmless(flags, r, args[i])) return false;
@@ -625,6 +629,19 @@ bool native_refinements(const Cell& callable, const Cell& path, NativeRefinement
     out.counts[out.used++] = static_cast<uint8_t>(taken);
   }
   return true;
+}
+
+uint8_t compose_flags(const Cell& native, const Cell& path) {
+  using Ref = natives::Refs<natives::Native::compose>;
+  NativeRefinements refs;
+  if (!native_refinements(native, path, refs) || refs.count != refs.fixed) return no_compose;
+  uint8_t flags = 0;
+  for (int32_t k = 0; k < refs.used; ++k) {
+    if (refs.places[k] == Ref::deep) flags |= compose_deep;
+    else if (refs.places[k] == Ref::only) flags |= compose_only;
+    else return no_compose;
+  }
+  return flags;
 }
 
 namespace {

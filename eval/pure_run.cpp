@@ -1426,6 +1426,36 @@ Step reduce_(const Node& n, Run& r, Cell& out) {
   return reduced(block, r, out);
 }
 
+// do of a block or paren worked out: its expressions run on a form of their own, the last one's
+// value do's, its exits going through. The room counts do's frame with its refinements' cells
+// and the block's frame, as the node of a literal block's do counts them.
+Step do_value(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_native(n)) return Step::given_up;
+  Cell block;
+  Step s = step_into(*n.kid[0], r, block, out);
+  if (s != Step::normal) return s;
+  if (!block.is(Type::block) && !block.is(Type::paren)) return Step::given_up;
+  // the form found for the block met last in this run (no form goes while a run goes on)
+  const Form* f = n.callee;
+  if (n.head_run != run_number || !same_cell(block, n.target)) {
+    f = reduced_form_of(block);
+    if (!f) return Step::given_up;
+    n.callee = f;
+    n.target = block;
+    n.head_run = run_number;
+  }
+  const Node& whole = f->nodes[f->body_index];
+  int32_t frames = f->frames + 3, cells = f->cells + 12;
+  if (r.frames_left < frames || r.cells_left < cells) return Step::given_up;
+  r.frames_left -= frames;
+  r.cells_left -= cells;
+  out = make_unset();
+  for (int32_t i = 0; i < whole.count && s == Step::normal; ++i) s = step(*whole.kid[i], r, out);
+  r.frames_left += frames;
+  r.cells_left += cells;
+  return s;
+}
+
 }  // namespace
 
 Step reduced(const Cell& block, Run& r, Cell& out, bool inner) {
@@ -1514,6 +1544,8 @@ Handler handler(const Node& n) {
     case Kind::outer: return outer;
     case Kind::set_outer: return set_outer;
     case Kind::reduce: return reduce_;
+    case Kind::compose: return compose_;
+    case Kind::do_value: return do_value;
     case Kind::body_call: return body_call;
   }
   return nullptr;

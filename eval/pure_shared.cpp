@@ -114,7 +114,7 @@ struct Comparison {
 bool keeps_nothing(const Form& core, const Node& n) {
   switch (n.kind) {
     case Kind::path_value: case Kind::path_call: case Kind::set_path: case Kind::native_path: case Kind::outer:
-    case Kind::set_outer: case Kind::reduce: case Kind::unmade: case Kind::switch_:
+    case Kind::set_outer: case Kind::reduce: case Kind::compose: case Kind::do_value: case Kind::unmade: case Kind::switch_:
       return false;
     case Kind::constant:
       // a literal series is Kind::copied in a form made to be shared; a block makes `pushes`

@@ -110,6 +110,10 @@ bool removed(const Cell& series, int32_t index, int32_t count);
 // A map's key as foreach gives it out (map::key_out), a fresh copy of text the run's own, made
 // under the guard: false gives the run up.
 bool key_given(Run& r, const Cell& stored, Cell& out);
+// A series a native made in the run, noted as the run's own while there is room to note it.
+void note_fresh(Run& r, const Cell& made);
+// compose of a block on the road (eval/pure_compose.cpp).
+Step compose_(const Node& n, Run& r, Cell& out);
 // A function with a C++ body called as a native is.
 Step body_call(const Node& n, Run& r, Cell& out);
 // A new block holding the values, as reduce makes it from the source block (room for the source's

@@ -8,6 +8,7 @@
 #include "eval/interp_internal.hpp"
 #include "values/lexer/lexer.hpp"
 #include "eval/native_table.hpp"
+#include "eval/natives/compose.hpp"
 #include "eval/natives/do_file.hpp"
 #include "eval/natives/support.hpp"
 #include "core/stack.hpp"
@@ -98,10 +99,14 @@ using DoRef = Refs<Native::do_>;
 // Whether values go at the output's tail: decided once, when the output is first taken.
 bool appends(const Cell& out) { return series_head(out) >= block::length_total(out); }
 
-// Adds a value to the output: appended at the tail, or inserted as one value at its position
-// (which then moves past it).
-// The value is pushed first: it may be held by nothing else while the output grows.
-void add(Cell* out, const Cell& value, bool splice_block, bool at_tail) {
+Cell* output(const Call& c, int into_ref, const Cell& source) {
+  if (c.has(into_ref)) return c.ref(into_ref);
+  return new_output(source);
+}
+
+}  // namespace
+
+void put_value(Cell* out, const Cell& value, bool splice_block, bool at_tail) {
   Cell* v = stack::push(value);
   v->set_new_line(false);
   if (splice_block && v->is(Type::block)) {
@@ -115,13 +120,10 @@ void add(Cell* out, const Cell& value, bool splice_block, bool at_tail) {
   stack::pop(1);
 }
 
-Cell* output(const Call& c, int into_ref, const Cell& source) {
-  if (c.has(into_ref)) return c.ref(into_ref);
+Cell* new_output(const Cell& source) {
   int32_t n = source.is(Type::block) ? block::vs_length(source) : 1;
   return block::push_only(n < 1 ? 1 : n);
 }
-
-}  // namespace
 
 Flow reduce_into(Cell source, Cell* out) {
   bool at_tail = appends(*out);
@@ -132,59 +134,23 @@ Flow reduce_into(Cell source, Cell* out) {
     if (f != Flow::normal) return f;
     Cell v = *stack::last_value();
     stack::pop(1);
-    add(out, v, false, at_tail);
+    put_value(out, v, false, at_tail);
   }
   return Flow::normal;
 }
 
 namespace {
 
-[[nodiscard]] Flow compose_into(Cell source, Cell* out, bool deep, bool only, bool at_tail);
-
-[[nodiscard]] Flow compose_paren(const Cell& p, Cell* out, bool only, bool at_tail) {
-  if (block::vs_length(p) == 0) return Flow::normal;
-  Cell* held = stack::top();  // the output and what the caller pushed stay below
+// A paren's value, evaluated in a frame of its own above the output and what the caller pushed.
+[[nodiscard]] Flow paren_value(const Cell& p, Cell& value) {
+  Cell* held = stack::top();
   stack::mark_native(&body_word());
   stack::push_unset();
   Flow f = interp::eval_block(p, true);
   if (f != Flow::normal) return f;
-  Cell r = *stack::arguments();
+  value = *stack::arguments();
   stack::unwind_drop();  // cuts back to the caller's arguments, below the output
   stack::set_top(held);
-  if (r.is(Type::unset)) return Flow::normal;
-  if (!only && r.is(Type::block)) {
-    if (block::vs_length(r) == 0) return Flow::normal;
-    add(out, r, true, at_tail);
-  } else {
-    add(out, r, false, at_tail);
-  }
-  return Flow::normal;
-}
-
-Flow compose_into(Cell source, Cell* out, bool deep, bool only, bool at_tail) {
-  int32_t end = block::length_total(source);
-  for (int32_t i = series_head(source) < 0 ? 0 : series_head(source); i < end; ++i) {
-    Cell v = block::cells(source)[i];
-    if (v.is(Type::paren)) {
-      Flow f = compose_paren(v, out, only, at_tail);
-      if (f != Flow::normal) return f;
-    } else if (deep && v.is(Type::block)) {
-      Cell* inner = block::push_only(block::vs_length(v));
-      Flow f = compose_into(v, inner, true, only, true);
-      if (f != Flow::normal) return f;
-      Cell made = *inner;
-      made.header = (made.header & 0xFF) | (v.header & ~0xFFu);
-      Cell* kept = stack::push(made);
-      if (at_tail) block::append_copy(*out, *kept);
-      else *out = block::insert_cell(*out, *kept, true, false);
-      stack::pop(2);
-    } else {
-      Cell* pushed = stack::push(v);
-      if (at_tail) block::append_copy(*out, *pushed);
-      else *out = block::insert_cell(*out, *pushed, true, false);
-      stack::pop(1);
-    }
-  }
   return Flow::normal;
 }
 
@@ -229,7 +195,7 @@ Flow reduce_(const Call& c) {
     if (is_function_value(value.type()) && !out) return Flow::normal;
     Flow f = is_function_value(value.type()) ? Flow::normal : eval_value(value);
     if (f != Flow::normal || !out) return f;
-    add(out, c.args[0], false, appends(*out));
+    put_value(out, c.args[0], false, appends(*out));
     c.args[0] = *out;
     return Flow::normal;
   }
@@ -247,7 +213,7 @@ Flow compose_(const Call& c) {
   Cell value = c.args[0];
   if (!value.is(Type::block)) fire(Err::script_expect_val, {make_datatype(Type::block), make_datatype(value.type())});
   Cell* out = output(c, Ref::into, value);
-  Flow f = compose_into(value, out, c.has(Ref::deep), c.has(Ref::only), appends(*out));
+  Flow f = compose_into(value, out, c.has(Ref::deep), c.has(Ref::only), appends(*out), paren_value);
   if (f != Flow::normal) return f;
   c.args[0] = *out;
   if (!c.has(Ref::into)) set_series_head(c.args[0], 0);

@@ -442,6 +442,8 @@ class Generator {
   std::string unit_path(int d) {
     std::string head = c_.one_of({"gb", "gs"});
     std::string at = c_.percent(50) || locals_.empty() ? c_.one_of({"1", "2", "3", "4", "0"}) : ":" + c_.one_in(locals_);
+    // or searched for a value, whatever the series holds
+    if (c_.percent(10)) return cat({c_.one_of({"select ", "find ", "find/only "}), head, " ", expr(d - 1)});
     // or changed in place by a native: the run keeps what it held, and puts it back if given up
     if (c_.percent(25)) {
       switch (c_.below(8)) {
@@ -492,8 +494,14 @@ class Generator {
         if (c_.percent(20)) {
           // try, do, catch and throw: a throw met in a catch's block, or in a call made there, is
           // its value; exit ends a function's call with no value
-          switch (c_.below(4)) {
+          switch (c_.below(5)) {
             case 0: return cat({c_.percent(50) ? "do [" : "try [", body(d - 1), "]"});
+            case 4:
+              // compose: parens valued in the body's words, a block spliced or kept whole, a
+              // nested block composed or copied
+              return cat({c_.one_of({"compose [", "compose/deep [", "compose/only [", "compose/deep/only ["}), "(",
+                          body(d - 1), ") w [x (", expr(d - 1), ")] ", c_.one_of({"([1 2])", "([])", "('w)", "(gb)"}),
+                          "]"});
             case 1: return cat({"catch [", body(d - 1), "]"});
             case 2: return cat({"catch [if ", expr(d - 1), " [throw ", expr(d - 1), "] ", body(d - 1), "]"});
             default:

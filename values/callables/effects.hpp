@@ -64,6 +64,12 @@ inline constexpr Flags answers_new = 1024;
 // them), so that that series, too, is handed to it only when walked one level.
 inline constexpr Flags walks_first = 2048;
 
+// With deep: walks the series its first argument refers to one level, comparing its values with
+// its other arguments (find, select), and walks deeper only where a value is compared with one of
+// those that refers to series itself: handed others that are text or refer to no series (or a
+// block of such), it walks no deeper, whatever the first one holds.
+inline constexpr Flags compares_first = 4096;
+
 // The flags left once those its arguments explain are set aside: what a native may do whatever
 // arguments the record-free road hands it.
 constexpr Flags beyond_arguments(Flags f) {
@@ -71,7 +77,8 @@ constexpr Flags beyond_arguments(Flags f) {
   if (f & outputs) f &= ~(writes | runs_code | reads_frames);
   if (f & makes) f &= ~(runs_code | reads_frames);
   if (f & changes_first) f &= ~(writes | runs_code);
-  return f & ~(through_arguments | port_writes | changes_first | outputs | makes | answers_new | walks_first);
+  return f & ~(through_arguments | port_writes | changes_first | outputs | makes | answers_new | walks_first |
+                compares_first);
 }
 
 }  // namespace vyn::effect

@@ -159,15 +159,17 @@ TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
 }
 
 // The same through try and catch, which push a frame of their own and one for their block, and
-// through exit and throw on the way back.
-TEST_F(PureRoad, StackLimitsThroughTryCatchAndDo) {
+// through exit and throw on the way back; through do of a block worked out and compose's parens.
+TEST_F(PureRoad, StackLimitsThroughTryCatchDoAndCompose) {
   std::vector<int32_t> depths = deep_depths();
   auto texts = depth_programs({"f: func [a] [catch [either a <= 0 [0] [f a - 1]]]",
                                "f: func [a] [catch [if a <= 0 [throw 0] 1 + f a - 1]]",
                                "f: func [a] [try [if a <= 0 [exit] f a - 1] a]",
                                "f: func [a /local v] [v: try [either a <= 0 [0] [f a - 1]] either error? v [v/id] [v]]",
                                "f: func [a] [do [either a <= 0 [0] [f a - 1]]]",
-                               "f: func [a] [do [if a <= 0 [exit] f a - 1] a]"},
+                               "f: func [a] [do [if a <= 0 [exit] f a - 1] a]",
+                               "f: func [a] [do either a <= 0 [[0]] [[f a - 1]]]",
+                               "f: func [a] [first compose [(either a <= 0 [0] [f a - 1]) x]]"},
                               depths);
   for (const Answers& a : compare(texts)) EXPECT_EQ(a.road, a.interpreter) << a.text;
 }

@@ -1,0 +1,99 @@
+// eval/pure_compose.cpp: compose on the record-free road. The native's own walk of the block
+// (natives::compose_into) runs under the guard, each paren's value made by the steps of a form
+// of its own, within the room the interpreter's frames for it would leave.
+#include "core/run_guard.hpp"
+#include "core/stack.hpp"
+#include "eval/natives/compose.hpp"
+#include "eval/native_table.hpp"
+#include "eval/pure_steps.hpp"
+#include "values/registry.hpp"
+#include "values/series/block.hpp"
+
+namespace vyn::interp::pure {
+namespace {
+
+// The deepest nesting compose/deep walks on the road.
+constexpr int32_t most_levels = 8;
+
+// How deep blocks nest in a block (0 for none), or -1 past most_levels.
+int32_t levels_in(const Cell& block, int32_t level = 0) {
+  if (level > most_levels) return -1;
+  int32_t deepest = level;
+  int32_t end = block::length_total(block);
+  for (int32_t i = series_head(block) < 0 ? 0 : series_head(block); i < end; ++i) {
+    const Cell& v = block::cells(block)[i];
+    if (!v.is(Type::block)) continue;
+    int32_t d = levels_in(v, level + 1);
+    if (d < 0) return -1;
+    deepest = std::max(deepest, d);
+  }
+  return deepest;
+}
+
+bool check_compose(const Node& n) {
+  const Cell* v = resolved_value(n.cell.is(Type::path) ? block::cells(n.cell)[0] : n.cell);
+  if (!v || !v->is(Type::native) || native::index(*v) != n.index) return false;
+  if (seen_again(n, *v)) return true;
+  uint32_t summary;
+  const Cell* e = entries(*v, 1, &summary);
+  return e && typeset::has(e[0], Type::block) && saw(n, *v);
+}
+
+// A paren's value: its expressions run in turn, with the room its frame and compose's cells
+// around it (`frames`, `cells`) and its own steps need. False gives the run up: too little room,
+// a form that is not pure, an exit or an error value.
+bool paren_value(const Cell& p, Run& r, int32_t frames, int32_t cells, Cell& value) {
+  const Form* f = reduced_form_of(p);
+  if (!f) return false;
+  const Node& whole = f->nodes[f->body_index];
+  frames += f->frames;
+  cells += f->cells;
+  if (r.frames_left < frames || r.cells_left < cells) return false;
+  r.frames_left -= frames;
+  r.cells_left -= cells;
+  Step s = Step::normal;
+  value = make_unset();
+  for (int32_t i = 0; i < whole.count && s == Step::normal; ++i) s = step(*whole.kid[i], r, value);
+  r.frames_left += frames;
+  r.cells_left += cells;
+  return s == Step::normal && !value.is(Type::error);
+}
+
+[[gnu::noinline]] Step composed(const Node& n, Run& r, const Cell& block, Cell& out) {
+  bool deep = n.fixed & compose_deep, only = n.fixed & compose_only;
+  int32_t levels = deep ? levels_in(block) : 0;
+  if (levels < 0) return Step::given_up;
+  // a paren's frame and the cell under it, the output, the value added, and per level the nested
+  // output and the block made of it
+  int32_t frames = 1 + levels, cells = 4 + 2 * levels;
+  if (!stack::has_room(cells + 4)) return Step::given_up;
+  auto paren = [&](const Cell& p, Cell& value) {
+    if (!paren_value(p, r, frames, cells, value)) throw run_guard::Abort{};
+    return Flow::normal;
+  };
+  Cell* top = stack::top();
+  Cell result;
+  bool made = under_guard([&] {
+    Cell* o = natives::new_output(block);
+    if (natives::compose_into(block, o, deep, only, true, paren) != Flow::normal) throw run_guard::Abort{};
+    result = *o;
+  });
+  stack::set_top(top);
+  if (!made) return Step::given_up;
+  note_fresh(r, result);
+  out = result;
+  return Step::normal;
+}
+
+}  // namespace
+
+Step compose_(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_compose(n)) return Step::given_up;
+  Cell block;
+  Step s = step_into(*n.kid[0], r, block, out);
+  if (s != Step::normal) return s;
+  if (!block.is(Type::block)) return Step::given_up;
+  return composed(n, r, block, out);
+}
+
+}  // namespace vyn::interp::pure
