@@ -362,11 +362,48 @@ class Compiler {
         return true;
       }
       if (index == static_cast<int>(natives::Native::compose)) return compose(w, *v, 0, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::set_) || index == static_cast<int>(natives::Native::get_))
+        return word_access(w, *v, index, code, position, end, out);
       effect::Flags flags = effects_of(*v);
       if (!effect::beyond_arguments(flags) || (flags & effect::appends))
         return native_call(w, *v, code, position, end, out);
     }
     return false;
+  }
+
+  // set or get of a lit-word (`set 'x v`, `set/any 'x v`, `get/any 'x`): the word's setter, as
+  // for a set-word of it, or its reader, as for a get-word, under a node that checks the native.
+  bool word_access(const Cell& w, const Cell& native, int index, const Cell& code, int32_t& position, int32_t end,
+                   int32_t& out) {
+    bool set = index == static_cast<int>(natives::Native::set_);
+    if (arity(native) != (set ? 2 : 1) || position >= end) return false;
+    Cell& target = block::cells_for_cache(code)[position++];
+    if (!target.is(Type::lit_word) || operator_follows(code, position, end)) return false;
+    int32_t access;
+    if (set) {
+      Node n;
+      int32_t value;
+      if (position >= end || !setter(target, n) || !expression(code, position, end, value)) return false;
+      n.first = children({value});
+      access = add(n);
+    } else if (!get_word(target, access)) {
+      return false;
+    }
+    out = native_node(Kind::word_access, w, {access});
+    f_.nodes[out].index = index;
+    return true;
+  }
+
+  // try/all of a literal block with no operator after it: try's node, marked.
+  bool try_all(const Cell& w, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (position >= end) return false;
+    const Cell& b = block::cells(code)[position++];
+    std::vector<int32_t> list;
+    if (!b.is(Type::block) || !literal_block(b, list) || operator_follows(code, position, end)) return false;
+    out = native_node(Kind::try_, w, list);
+    f_.nodes[out].index = static_cast<int>(natives::Native::try_);
+    f_.nodes[out].fixed = 1;
+    return true;
   }
 
   // compose of a block, from its word or a path naming /deep or /only (with `flags` for them).
@@ -379,8 +416,9 @@ class Compiler {
   }
   bool compose_path(const Cell& p, const Cell& native, const Cell& code, int32_t& position, int32_t end,
                     int32_t& out) {
-    uint8_t flags = compose_flags(native, p);
-    return flags != no_compose && compose(p, native, flags, code, position, end, out);
+    using Ref = natives::Refs<natives::Native::compose>;
+    uint8_t flags = refinement_flags(native, p, Ref::deep, Ref::only);
+    return flags != no_flags && compose(p, native, flags, code, position, end, out);
   }
 
   // A native or action called through a path with the refinements it names, whose row says it
@@ -736,8 +774,19 @@ class Compiler {
     const Cell* v = head_value(p, head);
     if (v && head < 0 && v->is(Type::native) && native::index(*v) == static_cast<int>(natives::Native::switch_))
       return switch_default(p, *v, code, position, end, out);
-    if (v && head < 0 && v->is(Type::native) && native::index(*v) == static_cast<int>(natives::Native::compose))
-      return compose_path(p, *v, code, position, end, out);
+    if (v && head < 0 && v->is(Type::native)) {
+      int index = native::index(*v);
+      if (index == static_cast<int>(natives::Native::compose)) return compose_path(p, *v, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::set_) || index == static_cast<int>(natives::Native::get_)) {
+        // set/any, get/any
+        int any = index == static_cast<int>(natives::Native::set_) ? natives::Refs<natives::Native::set_>::any
+                                                                   : natives::Refs<natives::Native::get_>::any;
+        return refinement_flags(*v, p, any) == 1 && word_access(block::cells(p)[0], *v, index, code, position, end, out);
+      }
+      if (index == static_cast<int>(natives::Native::try_))
+        return refinement_flags(*v, p, natives::Refs<natives::Native::try_>::all) == 1 &&
+               try_all(block::cells(p)[0], code, position, end, out);
+    }
     if (v && head < 0 && (v->is(Type::native) || v->is(Type::action))) return native_path(p, *v, code, position, end, out);
     int32_t k = 1;
     for (; v && k < len && !v->is(Type::function); ++k) {
@@ -939,6 +988,8 @@ Cost cost(const Form& f, int32_t node) {
     // the native's frame and its argument; the block's own steps are counted when it runs
     case Kind::reduce: case Kind::compose: case Kind::do_value:
       return most(plus(children_cost(f, n, 0, 1), 1, 1), {1 + native_frames, 2 + native_cells});
+    // set's or get's frame, its callable's and arguments' cells, the setter or reader above them
+    case Kind::word_access: return most(plus(children_cost(f, n, 0, 1), 1, 3), {1 + native_frames, 3 + native_cells});
     // the walk's container, value and selector cells and the step's value above them
     case Kind::path_value: return {0, 4};
     case Kind::pick_path: return {0, 5};
@@ -991,7 +1042,7 @@ Cost cost(const Form& f, int32_t node) {
     // try's and catch's frame, mark and block frame; do's frame (with its refinements' cells) and
     // its block's
     case Kind::try_: case Kind::catch_:
-      return plus(children_cost(f, n, 0, n.count), 3, n.index == static_cast<int>(natives::Native::do_) ? 12 : 5);
+      return plus(children_cost(f, n, 0, n.count), 3, n.index == static_cast<int>(natives::Native::do_) || n.fixed ? 12 : 5);
     // the callable's cell and the frame, the value's steps above them, then the name's cell
     case Kind::throw_: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 3});
     // the callable's cell, the frame and the block, the block held, the expressions above; case
@@ -1069,7 +1120,9 @@ int32_t calls_made(const Form& f) {
     switch (n.kind) {
       case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::native_path: case Kind::infix_native:
       case Kind::prefix_op: case Kind::member_call:
-      case Kind::reduce: case Kind::compose: case Kind::do_value: case Kind::body_call: ++calls; break;
+      case Kind::reduce: case Kind::compose: case Kind::do_value: case Kind::word_access: case Kind::body_call:
+        ++calls;
+        break;
       default: break;
     }
   return calls;

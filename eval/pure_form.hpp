@@ -84,7 +84,7 @@ enum class Kind : uint8_t {
   return_,    // cell: the word of return; kids[first]: the value's expression
   exit_loop,  // cell: the word of break or continue, only inside a loop's body in the form (it
               //   ends the loop or the pass), or of exit (it ends the call); index: its native's
-  try_,       // cell: the word of try (no refinement); index: its native's; kids[first]: its block
+  try_,       // cell: the word of try; index: its native's; fixed: 1 for try/all; kids[first]: its block
   catch_,     // cell: the word of catch (no refinement); index: its native's; kids[first]: its
               //   block, whose throw met is catch's value
   throw_,     // cell: the word of throw (no refinement); index: its native's; kids[first]: the
@@ -101,6 +101,8 @@ enum class Kind : uint8_t {
               //   block's expression. Each paren runs on a form of its own (reduced_form_of)
   do_value,   // cell: the word of do; index: its native's; kids[first]: the value's expression, a
               //   block (or paren) run on a form of its own (reduced_form_of), its last value do's
+  word_access,  // cell: the word of set or get (or of a path from it naming /any); index: its
+                //   native's; kids[first]: the setter or reader of the lit-word it is handed
   member,     // index: a field of the object the running function belongs to, in a form its copies
               //   share (eval/pure_shared.cpp): read from the run's owner
   set_member, // index: such a field, set; kids[first]: the value's expression
@@ -413,9 +415,12 @@ const Form* block_form_of(const Cell& block);
 // The form of a block reduce runs or of a paren compose runs, or nullptr.
 const Form* reduced_form_of(const Cell& block);
 // compose's refinements in a node's `fixed`.
-inline constexpr uint8_t compose_deep = 1, compose_only = 2, no_compose = 0xFF;
-// The flags of a path from compose's word: no_compose when it names anything but /deep and /only.
-uint8_t compose_flags(const Cell& native, const Cell& path);
+inline constexpr uint8_t compose_deep = 1, compose_only = 2;
+// The refinements a path from a native's word names, as flags: 1 for the refinement at position
+// `first` of the native's row, 2 for the one at `second`; no_flags when it names any other, or
+// one taking arguments.
+inline constexpr uint8_t no_flags = 0xFF;
+uint8_t refinement_flags(const Cell& native, const Cell& path, int first, int second = -1);
 
 // What the callable may do beyond reading its arguments (values/callables/effects.hpp).
 effect::Flags effects_of(const Cell& callable);

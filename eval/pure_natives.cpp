@@ -631,15 +631,14 @@ bool native_refinements(const Cell& callable, const Cell& path, NativeRefinement
   return true;
 }
 
-uint8_t compose_flags(const Cell& native, const Cell& path) {
-  using Ref = natives::Refs<natives::Native::compose>;
+uint8_t refinement_flags(const Cell& native, const Cell& path, int first, int second) {
   NativeRefinements refs;
-  if (!native_refinements(native, path, refs) || refs.count != refs.fixed) return no_compose;
+  if (!native_refinements(native, path, refs) || refs.count != refs.fixed) return no_flags;
   uint8_t flags = 0;
   for (int32_t k = 0; k < refs.used; ++k) {
-    if (refs.places[k] == Ref::deep) flags |= compose_deep;
-    else if (refs.places[k] == Ref::only) flags |= compose_only;
-    else return no_compose;
+    if (refs.places[k] == first) flags |= 1;
+    else if (refs.places[k] == second) flags |= 2;
+    else return no_flags;
   }
   return flags;
 }

@@ -1346,6 +1346,28 @@ Step try_(const Node& n, Run& r, Cell& out) {
   return step(*n.kid[0], r, out);
 }
 
+// try/all: as try, but an exit from its block (break, continue, return, exit, throw), which it
+// catches, gives the run up.
+Step try_all(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_native(n)) return Step::given_up;
+  Step s = step(*n.kid[0], r, out);
+  return s == Step::normal ? s : Step::given_up;
+}
+
+// set or get of a lit-word: its setter's or reader's step, once the word holds the native.
+bool check_word_access(const Node& n) {
+  bool again = false;
+  const Cell* v = native_held(n, n.index, again);
+  if (!v || again) return v != nullptr;
+  uint32_t summary;
+  const Cell* e = entries(*v, n.index == static_cast<int>(natives::Native::set_) ? 2 : 1, &summary);
+  return e && typeset::has(e[0], Type::word) && saw(n, *v);
+}
+Step word_access(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_word_access(n)) return Step::given_up;
+  return step(*n.kid[0], r, out);
+}
+
 // catch: its block's value, or the value of a throw met in it, in a call of the run or not; the
 // other exits go through.
 Step catch_(const Node& n, Run& r, Cell& out) {
@@ -1524,7 +1546,8 @@ Handler handler(const Node& n) {
     case Kind::branch: return compares_local(*n.kid[0]) ? branch_compare<> : branch;
     case Kind::return_: return return_;
     case Kind::exit_loop: return exit_loop;
-    case Kind::try_: return try_;
+    case Kind::try_: return n.fixed ? try_all : try_;
+    case Kind::word_access: return word_access;
     case Kind::catch_: return catch_;
     case Kind::throw_: return throw_;
     case Kind::unmade: return unmade;

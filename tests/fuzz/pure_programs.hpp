@@ -494,8 +494,12 @@ class Generator {
         if (c_.percent(20)) {
           // try, do, catch and throw: a throw met in a catch's block, or in a call made there, is
           // its value; exit ends a function's call with no value
-          switch (c_.below(5)) {
-            case 0: return cat({c_.percent(50) ? "do [" : "try [", body(d - 1), "]"});
+          switch (c_.below(6)) {
+            case 0: return cat({c_.one_of({"do [", "try [", "try/all ["}), body(d - 1), "]"});
+            case 5:
+              // a word set and read through set and get, or a block attempted
+              if (c_.percent(50)) return cat({"attempt [", body(d - 1), "]"});
+              return cat({"(", c_.one_of({"set 'lw ", "set/any 'lw "}), expr(d - 1), " get/any 'lw)"});
             case 4:
               // compose: parens valued in the body's words, a block spliced or kept whole, a
               // nested block composed or copied
