@@ -394,6 +394,29 @@ class Compiler {
     return true;
   }
 
+  // catch/name of a literal block and a name's expression, and throw/name of a value and a name:
+  // the plain nodes, marked, with the name's expression last.
+  bool named(const Cell& native, const Cell& p, int name) {
+    NativeRefinements refs;
+    return arity(native) == 1 && native_refinements(native, p, refs) && refs.used == 1 && refs.count == 2 &&
+           refs.places[0] == name;
+  }
+  bool named_catch(const Cell& p, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (position >= end) return false;
+    const Cell& b = block::cells(code)[position++];
+    std::vector<int32_t> list;
+    if (!b.is(Type::block) || !literal_block(b, list) || !arguments(1, code, position, end, list)) return false;
+    out = native_node(Kind::catch_, block::cells(p)[0], list);
+    f_.nodes[out].index = static_cast<int>(natives::Native::catch_);
+    return true;
+  }
+  bool named_throw(const Cell& p, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (!with_arguments(Kind::throw_, block::cells(p)[0], 2, code, position, end, out))
+      return false;
+    f_.nodes[out].index = static_cast<int>(natives::Native::throw_);
+    return true;
+  }
+
   // try/all of a literal block with no operator after it: try's node, marked.
   bool try_all(const Cell& w, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
     if (position >= end) return false;
@@ -786,6 +809,10 @@ class Compiler {
       if (index == static_cast<int>(natives::Native::try_))
         return refinement_flags(*v, p, natives::Refs<natives::Native::try_>::all) == 1 &&
                try_all(block::cells(p)[0], code, position, end, out);
+      if (index == static_cast<int>(natives::Native::catch_))
+        return named(*v, p, natives::Refs<natives::Native::catch_>::name) && named_catch(p, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::throw_))
+        return named(*v, p, natives::Refs<natives::Native::throw_>::name) && named_throw(p, code, position, end, out);
     }
     if (v && head < 0 && (v->is(Type::native) || v->is(Type::action))) return native_path(p, *v, code, position, end, out);
     int32_t k = 1;
@@ -1039,12 +1066,14 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::exit_loop: return {1, 1};
     // the callable's cell and the frame, the block, then the native's mark and its cell, the
     // block's frame and result slot, and the expressions above them
-    // try's and catch's frame, mark and block frame; do's frame (with its refinements' cells) and
-    // its block's
-    case Kind::try_: case Kind::catch_:
-      return plus(children_cost(f, n, 0, n.count), 3, n.index == static_cast<int>(natives::Native::do_) || n.fixed ? 12 : 5);
+    // try's and catch's frame, mark and block frame; do's, try/all's and catch/name's frame (with
+    // its refinements' cells) and its block's
+    case Kind::try_: case Kind::catch_: {
+      bool refined = n.index == static_cast<int>(natives::Native::do_) || n.fixed || n.count > 1;
+      return plus(children_cost(f, n, 0, n.count), 3, refined ? 12 : 5);
+    }
     // the callable's cell and the frame, the value's steps above them, then the name's cell
-    case Kind::throw_: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 3});
+    case Kind::throw_: return most(plus(children_cost(f, n, 0, n.count), 1, n.count), {1, 3 + n.count});
     // the callable's cell, the frame and the block, the block held, the expressions above; case
     // keeps its last branch's value too, and runs a branch in a frame of its own
     case Kind::any_all: return plus(children_cost(f, n, 0, n.count), 1, 4);

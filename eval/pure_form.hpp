@@ -85,10 +85,10 @@ enum class Kind : uint8_t {
   exit_loop,  // cell: the word of break or continue, only inside a loop's body in the form (it
               //   ends the loop or the pass), or of exit (it ends the call); index: its native's
   try_,       // cell: the word of try; index: its native's; fixed: 1 for try/all; kids[first]: its block
-  catch_,     // cell: the word of catch (no refinement); index: its native's; kids[first]: its
-              //   block, whose throw met is catch's value
-  throw_,     // cell: the word of throw (no refinement); index: its native's; kids[first]: the
-              //   value's expression
+  catch_,     // cell: the word of catch; index: its native's; kids[first]: its block, whose throw
+              //   met is catch's value; with catch/name the name's expression next (count: 2)
+  throw_,     // cell: the word of throw; index: its native's; kids[first]: the value's
+              //   expression; with throw/name the name's expression next (count: 2)
   unmade,     // a branch's block that calls a function whose argument list is not made yet (its
               //   first call is to come): the run gives up there
   outer,      // cell: in a block reduce runs, a word of a function's context: read from the run's
@@ -249,7 +249,8 @@ struct Run {
   // The series it changed in place that it did not make, but by appends and pokes, kept as they
   // were before (pure_natives.cpp's log). Last, so that the cells above keep their places.
   int32_t copies = 0;
-  Cell thrown;  // a throw's value, while its step goes to the catch
+  Cell thrown;       // a throw's value, while its step goes to the catch
+  Cell thrown_name;  //   and the name throw/name gave it (unset for none)
 };
 using Handler = Step (*)(const Node&, Run&, Cell&);
 

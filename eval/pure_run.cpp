@@ -1378,6 +1378,29 @@ Step catch_(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
+// catch/name: the name's value first (an argument, made before the block runs), then the block;
+// a throw whose name it takes is its value, any other goes on. A name the native might refuse
+// (a block holding anything but words) gives the run up.
+bool names_given(const Cell& name) {
+  if (name.is(Type::word)) return true;
+  if (!name.is(Type::block)) return false;
+  Cell names = name;
+  for (int32_t i = 0; i < block::vs_length(names); ++i)
+    if (!block::vs_head(names)[i].is(Type::word)) return false;
+  return true;
+}
+Step named_catch(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_block_native(n)) return Step::given_up;
+  Cell name;
+  Step s = step_into(*n.kid[1], r, name, out);
+  if (s != Step::normal) return s;
+  if (!names_given(name)) return Step::given_up;
+  s = step(*n.kid[0], r, out);
+  if (s != Step::thrown || !natives::name_matches(r.thrown_name, name)) return s;
+  out = r.thrown;
+  return Step::normal;
+}
+
 // throw: its value goes to the run's catch (none in the run gives the run up, where it ends).
 Step throw_(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_valued(n, n.index)) return Step::given_up;
@@ -1385,6 +1408,21 @@ Step throw_(const Node& n, Run& r, Cell& out) {
   if (s != Step::normal) return s;
   if (!takes(n.types[0], out)) return Step::given_up;
   r.thrown = out;
+  r.thrown_name = make_unset();
+  return Step::thrown;
+}
+// throw/name: the value, then its name, a word.
+Step named_throw(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_valued(n, n.index)) return Step::given_up;
+  Step s = step(*n.kid[0], r, out);
+  if (s != Step::normal) return s;
+  if (!takes(n.types[0], out)) return Step::given_up;
+  Cell name;
+  s = step_into(*n.kid[1], r, name, out);
+  if (s != Step::normal) return s;
+  if (!name.is(Type::word)) return Step::given_up;
+  r.thrown = out;
+  r.thrown_name = name;
   return Step::thrown;
 }
 
@@ -1548,8 +1586,8 @@ Handler handler(const Node& n) {
     case Kind::exit_loop: return exit_loop;
     case Kind::try_: return n.fixed ? try_all : try_;
     case Kind::word_access: return word_access;
-    case Kind::catch_: return catch_;
-    case Kind::throw_: return throw_;
+    case Kind::catch_: return n.count == 2 ? named_catch : catch_;
+    case Kind::throw_: return n.count == 2 ? named_throw : throw_;
     case Kind::unmade: return unmade;
     case Kind::any_all: return n.index == static_cast<int>(natives::Native::any_) ? any_all<true> : any_all<false>;
     case Kind::native_call: return native_call;

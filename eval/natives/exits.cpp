@@ -15,10 +15,7 @@
 #include "values/predefined.hpp"
 
 namespace vyn::natives {
-namespace {
 
-// Whether the name a throw carries is one the catch takes: a word equal (letter case ignored) to
-// the given word or one of the given block's words.
 bool name_matches(const Cell& thrown_name, const Cell& wanted) {
   if (!thrown_name.is(Type::word)) return false;
   uint32_t s = symbol::resolve(word::symbol(thrown_name));
@@ -31,8 +28,6 @@ bool name_matches(const Cell& thrown_name, const Cell& wanted) {
   }
   return false;
 }
-
-}  // namespace
 
 Flow try_(const Call& c) {
   using Ref = Refs<Native::try_>;

@@ -31,6 +31,10 @@ void remove_at(Cell series, int32_t index, int32_t n);
 // The word of a call frame pushed by a native for its own work.
 const Cell& body_word();
 
+// Whether the name a throw carries is one catch/name takes: a word equal (letter case ignored) to
+// the given word or one of the given block's words (a value of another kind there raises).
+bool name_matches(const Cell& thrown_name, const Cell& wanted);
+
 // The text print and prin output for a value, pushed: a string itself, anything else formed (a
 // block print reduced first is formed so too).
 Cell* print_text(const Cell& value);

@@ -506,7 +506,12 @@ class Generator {
               return cat({c_.one_of({"compose [", "compose/deep [", "compose/only [", "compose/deep/only ["}), "(",
                           body(d - 1), ") w [x (", expr(d - 1), ")] ", c_.one_of({"([1 2])", "([])", "('w)", "(gb)"}),
                           "]"});
-            case 1: return cat({"catch [", body(d - 1), "]"});
+            case 1:
+              // or a named throw, to a catch of its name or past one of another to a plain catch
+              if (c_.percent(30))
+                return cat({"catch [catch/name [if ", expr(d - 1), " [throw/name ", expr(d - 1), " ",
+                            c_.one_of({"'a", "'b"}), "] ", body(d - 1), "] ", c_.one_of({"'a", "[b a]", "'c"}), "]"});
+              return cat({"catch [", body(d - 1), "]"});
             case 2: return cat({"catch [if ", expr(d - 1), " [throw ", expr(d - 1), "] ", body(d - 1), "]"});
             default:
               if (in_function_) return cat({"(if ", expr(d - 1), " [exit] ", expr(d - 1), ")"});
