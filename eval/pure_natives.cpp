@@ -366,7 +366,13 @@ struct Poked {
   Cell old;
 };
 std::vector<Poked> poke_log;
-constexpr size_t most_poked = size_t{1} << 16;
+constexpr size_t most_poked = size_t{1} << 18;
+// A log grown past this is let go once empty: a loop poking a large block holds its log only
+// while it runs.
+constexpr size_t kept_poke_room = size_t{1} << 14;
+void trim_poke_log() {
+  if (poke_log.empty() && poke_log.capacity() > kept_poke_room) std::vector<Poked>().swap(poke_log);
+}
 
 // Whether the run keeps the old units of the block or string, which it did not make, before a
 // native changes it: kept already, or kept now. A series with an owner to tell or a form in its
@@ -870,6 +876,7 @@ Step poked(Run& r, const Cell& series, const Cell& selector, const Cell& value, 
 void keep_changes(Run& r) {
   poke_log.resize(poke_log.size() - static_cast<size_t>(r.pokes));
   r.pokes = 0;
+  trim_poke_log();
   if (r.copies == 0) return;
   copy_log.resize(copy_log.size() - static_cast<size_t>(r.copies));
   copied_bytes.resize(copy_log.empty() ? 0 : copy_log.back().at + copy_log.back().tail);
@@ -884,6 +891,7 @@ void undo_run(Run& r) {
     series::write_unit(p.series, p.index, p.old);
     poke_log.pop_back();
   }
+  trim_poke_log();
   for (int32_t i = r.appends - 1; i >= 0; --i) {
     SeriesBuffer* b = buffer_of(r.appended[i].node);
     b->tail = r.appended[i].tail;
