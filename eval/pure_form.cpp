@@ -282,10 +282,12 @@ class Compiler {
       if (word::index(w) >= f_.slots) return false;
       n.index = word::index(w);
     } else {
+      // a function read as a value (handed to a native: a sort's comparator, say)
       const Cell* v = resolved_value(w);
-      if (!v || !in(plain_types, v->type())) return false;
+      if (!v || !(in(plain_types, v->type()) || v->is(Type::function))) return false;
       n.kind = Kind::global;
       n.cell = w;
+      n.fixed = v->is(Type::function);
     }
     out = add(n);
     return true;

@@ -34,7 +34,8 @@ namespace vyn::interp::pure {
 enum class Kind : uint8_t {
   constant,   // cell: the value
   local,      // index: the slot of an argument or local
-  global,     // cell: a word of another context, holding a plain value
+  global,     // cell: a word of another context, holding a plain value (fixed: 1 for a get-word of
+              //   one holding a function, read as the function)
   set_local,  // index: the slot; kids[first]: the value's expression
   set_global, // cell: a set-word of another context; index: 1 for an object's; kids[first]: the value's
   paren,      // first, count: its expressions
@@ -268,7 +269,7 @@ struct NativeRefinements {
   int32_t used = 0;
   uint8_t places[most_refinements] = {};
   uint8_t counts[most_refinements] = {};
-  uint64_t types[most_arguments] = {};
+  uint64_t types[most_arguments] = {};  // as the typesets list them (native_types takes a run's)
 };
 bool native_refinements(const Cell& callable, const Cell& path, NativeRefinements& out);
 
@@ -384,18 +385,31 @@ struct Form {
 
 // The number of the run under way (a new one for every call the road takes from the interpreter).
 inline uint64_t run_number = 0;
-// Whether a run is under way: no form is made again meanwhile, as a run may be in it.
+// Whether a run is under way: no form is made again meanwhile, as a run may be in it. The run
+// itself, for a function a native it called calls back (called_back).
 inline bool running = false;
+inline Run* run_under_way = nullptr;
 class Running {
  public:
-  Running() : was_(running) { running = true; }
-  ~Running() { running = was_; }
+  explicit Running(Run& r) : was_(running), run_(run_under_way) {
+    running = true;
+    run_under_way = &r;
+  }
+  ~Running() {
+    running = was_;
+    run_under_way = run_;
+  }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
 
  private:
   bool was_;
+  Run* run_;
 };
+// A function a native called from the run under way calls back with `count` values (a sort's
+// comparator), called on the road within that run as the interpreter's call_with calls it: its
+// value. Throws run_guard::Abort, giving the run up, when the road cannot take the call.
+Cell called_back(const Cell& function, const Cell* values, int32_t count);
 // The collections run when it began (none runs during a run).
 inline uint32_t run_cycles = 0;
 

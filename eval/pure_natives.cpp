@@ -98,7 +98,19 @@ bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
   if (in(immediate_types, value.type())) return true;
   if (flags & effect::writes_arguments) return made_in(r, value);
   if ((flags & effect::compares_first) && in(word_types, value.type())) return true;  // compared by its spelling
+  // a block copied with every refinement off: one level (a path call's effects never say so)
+  if ((flags & effect::deep_refined) && series::is_cell_series(value.type())) return true;
+  // a function handed to a native that changes its first argument is data to it, or a comparator
+  // it calls back on the road (called_back)
+  if ((flags & effect::changes_first) && value.is(Type::function)) return true;
   return !(flags & effect::deep) || in(flat_types, value.type()) || shallow(value);
+}
+
+// Whether a function is among the arguments after the first (a sort's comparator).
+bool handed_function(const Cell* args, int32_t count) {
+  for (int32_t i = 1; i < count; ++i)
+    if (args[i].is(Type::function)) return true;
+  return false;
 }
 
 // Whether the native may be called on these arguments: they are no port (whose actor is code), and
@@ -115,7 +127,8 @@ template <bool Kept = false>
   int32_t from = 0;
   if ((flags & effect::changes_first) && count > 0 && !in(immediate_types, args[0].type())) {
     if (!Kept && !made_in(r, args[0])) return false;
-    from = flags & effect::walks_first ? 0 : 1;
+    // a series sorted by a comparator is walked by it alone, on the road (called_back)
+    from = flags & effect::walks_first && !handed_function(args, count) ? 0 : 1;
   }
   // a block or map searched, whatever it holds (an object's fields may wait in the run's log)
   if ((flags & effect::compares_first) && count > 0 && (series::is_cell_series(args[0].type()) || args[0].is(Type::map)))
@@ -210,6 +223,13 @@ Handler native_routine(const Node& n, Quick q) {
 }
 
 // The C++ entry the node calls the native or action through (a routine has none).
+// The types a native's argument takes from a run: the plain ones, and a function for a native
+// that changes its first argument (data to it, or a comparator it calls back: called_back).
+uint64_t native_types(uint64_t taken, effect::Flags flags) {
+  uint64_t functions = flags & effect::changes_first ? type_bit(Type::function) : 0;
+  return taken & (plain_types | functions);
+}
+
 void entries_noted(const Node& n, const Cell& callable) {
   n.native_entry = callable.is(Type::native) ? natives::entry(native::index(callable)) : nullptr;
   n.action_entry = callable.is(Type::action) ? actions::front_end(native::index(callable)) : nullptr;
@@ -224,7 +244,7 @@ bool check_native(const Node& n) {
   n.effects = effects_of(*v);
   if (!e || (effect::beyond_arguments(n.effects) && !(n.effects & effect::appends))) return false;
   entries_noted(n, *v);
-  for (int32_t i = 0; i < n.count; ++i) n.types[i] = types_taken(e[i]);
+  for (int32_t i = 0; i < n.count; ++i) n.types[i] = native_types(typeset::low_types(e[i]), n.effects);
   Quick q = quick_of(*v);
   if (q == Quick::type_is) n.field_index = static_cast<int32_t>(tested_type(*v));
   // the cell the typeset's word holds its value in: no context's values move while a run goes on
@@ -592,10 +612,10 @@ bool check_native_path(const Node& n) {
     return false;
   for (int32_t k = 0; k < refs.used; ++k)
     if (refs.places[k] != n.refinement_slots[k] || refs.counts[k] != n.refinement_counts[k]) return false;
-  n.effects = effects_of(*v) & ~effect::appends;
+  n.effects = effects_of(*v) & ~(effect::appends | effect::deep_refined);
   if (effect::beyond_arguments(n.effects)) return false;
   entries_noted(n, *v);
-  for (int32_t i = 0; i < n.count; ++i) n.types[i] = refs.types[i];
+  for (int32_t i = 0; i < n.count; ++i) n.types[i] = native_types(refs.types[i], n.effects);
   return saw(n, *v);
 }
 
@@ -615,7 +635,7 @@ bool native_refinements(const Cell& callable, const Cell& path, NativeRefinement
   int32_t entries = block::length_total(callable::extra_cells(callable)[callable::arg_list_cell]);
   out.fixed = out.count = argument_count(summary);
   if (out.fixed > most_arguments) return false;
-  for (int32_t i = 0; i < out.fixed; ++i) out.types[i] = types_taken(e[i]);
+  for (int32_t i = 0; i < out.fixed; ++i) out.types[i] = typeset::low_types(e[i]);
   NodeId ctx = native::context_of(callable);
   for (int32_t k = 1; k < len; ++k) {
     const Cell& element = block::cells(path)[k];
@@ -629,7 +649,7 @@ bool native_refinements(const Cell& callable, const Cell& path, NativeRefinement
     int32_t taken = 0;
     for (int32_t i = index + 1; i < entries && e[i].is(Type::typeset); ++i, ++taken) {
       if (args::kind_of(e[i]) != args::evaluated || out.count == most_arguments) return false;
-      out.types[out.count++] = types_taken(e[i]);
+      out.types[out.count++] = typeset::low_types(e[i]);
     }
     out.places[out.used] = static_cast<uint8_t>(place);
     out.counts[out.used++] = static_cast<uint8_t>(taken);

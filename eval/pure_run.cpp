@@ -366,6 +366,13 @@ Step global(const Node& n, Run& r, Cell& out) {
   out = *v;
   return Step::normal;
 }
+// A get-word of a word holding a function: the function itself, or a plain value it holds now.
+Step global_function(const Node& n, Run& r, Cell& out) {
+  const Cell* v = node_value(n, r);
+  if (!v || !(in(plain_types, v->type()) || v->is(Type::function))) return Step::given_up;
+  out = *v;
+  return Step::normal;
+}
 
 // An object's field that a run may set: its owner has no handler to tell, and neither the field
 // nor the value is an object, which a path walked in the run may have gone through.
@@ -742,7 +749,7 @@ template <Noting Noted, bool Given = false, int Fixed = -1, unsigned Reads = 0>
 [[gnu::always_inline]] inline Step called(const Node& n, Run& r, Cell& out, const Cell* given = nullptr) {
   Cell own[most_slots];
   if constexpr (Given) {
-    own[0] = *given;
+    for (int32_t i = 0; i < n.fixed; ++i) own[i] = given[i];
   } else if constexpr (Fixed >= 0) {
     Step s = Step::normal;
     bool made = [&]<int32_t... I>(std::integer_sequence<int32_t, I...>) {
@@ -790,6 +797,38 @@ template <Noting Noted, bool Given = false, int Fixed = -1, unsigned Reads = 0>
   r.cells_left = cells_left;
   return s == Step::returned ? Step::normal : s;
 }
+
+}  // namespace
+
+Cell called_back(const Cell& function, const Cell* values, int32_t count) {
+  // one node for every call back: its checks keep the callee its last call found, as a call's
+  // (its arguments are given: children that stand for values made elsewhere, for its routine's choice)
+  static uint64_t types[most_slots];
+  static const Node given{Kind::paren};
+  static const Node* const kids[most_arguments] = {&given, &given, &given, &given, &given, &given};
+  static Node node{Kind::call};
+  Run* r = run_under_way;
+  if (!r || !function.is(Type::function) || count > most_arguments) throw run_guard::Abort{};
+  node.types = types;
+  node.kid = kids;
+  node.fixed = static_cast<uint8_t>(count);
+  if (!check_function(node, function)) throw run_guard::Abort{};
+  for (int32_t i = 0; i < count; ++i)
+    if (!takes(node.types[i], values[i])) throw run_guard::Abort{};
+  // the call back's own frame and its arguments' cells, above the native's
+  constexpr int32_t frames = 2, cells = 4 + most_arguments;
+  if (r->frames_left < frames || r->cells_left < cells) throw run_guard::Abort{};
+  r->frames_left -= frames;
+  r->cells_left -= cells;
+  Cell out;
+  Step s = called<as_callee, true>(node, *r, out, values);
+  r->frames_left += frames;
+  r->cells_left += cells;
+  if (s != Step::normal) throw run_guard::Abort{};
+  return out;
+}
+
+namespace {
 
 // A call node's routine is chosen for the callee its check found (calls_noted), so that a call
 // of a body with no literal block tests nothing for the activations, nor one of a body no copy
@@ -1564,7 +1603,7 @@ Handler handler(const Node& n) {
   switch (n.kind) {
     case Kind::constant: return constant;
     case Kind::local: return local;
-    case Kind::global: return global;
+    case Kind::global: return n.fixed ? global_function : global;
     case Kind::set_local: return set_local;
     case Kind::set_global: return set_global;
     case Kind::member: return member;
@@ -1721,7 +1760,7 @@ Outcome try_call(const Cell& function, const Cell& body, const Cell* args, Cell*
   begin_run();
   callee_off = false;
   Cell out;
-  Running running;
+  Running running(r);
   // the call itself is open: its context's values are the run's
   r.frames_start = -1;
   Activation a{f->context, own, nullptr};
@@ -1886,7 +1925,7 @@ Loop::Pass Loop::pass(int64_t at, int64_t most, int64_t& passes) {
   Cell out;
   callee_off = false;
   run_guard::collection_due = false;
-  Running running;
+  Running running(r);
   Outcome o{};
   ran(r, out, o);
   if (!o.failed && !o.ends) {

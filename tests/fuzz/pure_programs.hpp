@@ -101,9 +101,10 @@ inline std::string harness(const std::string& definitions, const std::string& ca
 
 // What a wide program's bodies read besides the globals: an object, read and called through paths,
 // the floats no literal stands for,
-// and a block and a string picked from and poked into by paths.
+// a block and a string picked from and poked into by paths, and a comparator sorts call back.
 inline constexpr const char* wide_head =
-    "o: make object! [k: 1 m: func [x] [x + k]]\ninf: 1e308 * 10 nan: inf - inf\ngb: [1 \"two\" 3.0] gs: copy \"abc\"\n";
+    "o: make object! [k: 1 m: func [x] [x + k]]\ninf: 1e308 * 10 nan: inf - inf\ngb: [1 \"two\" 3.0] gs: copy \"abc\"\n"
+    "cmp: func [a b] [gc: gc + 1 a > b] gc: 0\n";
 
 class Generator {
  public:
@@ -453,7 +454,12 @@ class Generator {
         case 3: return cat({"change skip ", head, " 1 ", expr(d - 1)});
         case 4: return cat({"reverse ", head});
         case 5: return cat({"poke ", head, " ", at, " ", expr(d - 1)});
-        case 6: return cat({c_.one_of({"sort ", "sort/reverse ", "sort/skip "}), head, c_.percent(30) ? " 2" : ""});
+        case 6:
+          if (c_.percent(30)) {
+            std::string sorted = c_.percent(50) ? cat({head, " "}) : c_.one_of({"copy [3 1 2] ", "copy [] "});
+            return cat({"sort/compare ", sorted, ":cmp"});
+          }
+          return cat({c_.one_of({"sort ", "sort/reverse ", "sort/skip "}), head, c_.percent(30) ? " 2" : ""});
         default: return cat({"clear skip ", head, " 3"});
       }
     }

@@ -70,6 +70,10 @@ inline constexpr Flags walks_first = 2048;
 // block of such), it walks no deeper, whatever the first one holds.
 inline constexpr Flags compares_first = 4096;
 
+// With deep: walks deeper than one level only as a refinement asks (copy/deep, copy/types); with
+// every refinement off it walks its arguments one level.
+inline constexpr Flags deep_refined = 8192;
+
 // The flags left once those its arguments explain are set aside: what a native may do whatever
 // arguments the record-free road hands it.
 constexpr Flags beyond_arguments(Flags f) {
@@ -78,7 +82,7 @@ constexpr Flags beyond_arguments(Flags f) {
   if (f & makes) f &= ~(runs_code | reads_frames);
   if (f & changes_first) f &= ~(writes | runs_code);
   return f & ~(through_arguments | port_writes | changes_first | outputs | makes | answers_new | walks_first |
-                compares_first);
+                compares_first | deep_refined);
 }
 
 }  // namespace vyn::effect

@@ -159,8 +159,9 @@ TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
 }
 
 // The same through try and catch, which push a frame of their own and one for their block, and
-// through exit and throw on the way back; through do of a block worked out and compose's parens.
-TEST_F(PureRoad, StackLimitsThroughTryCatchDoAndCompose) {
+// through exit and throw on the way back; through do of a block worked out, compose's parens and
+// a sort's comparator called back.
+TEST_F(PureRoad, StackLimitsThroughTryCatchDoComposeAndSort) {
   std::vector<int32_t> depths = deep_depths();
   auto texts = depth_programs({"f: func [a] [catch [either a <= 0 [0] [f a - 1]]]",
                                "f: func [a] [catch [if a <= 0 [throw 0] 1 + f a - 1]]",
@@ -169,7 +170,8 @@ TEST_F(PureRoad, StackLimitsThroughTryCatchDoAndCompose) {
                                "f: func [a] [do [either a <= 0 [0] [f a - 1]]]",
                                "f: func [a] [do [if a <= 0 [exit] f a - 1] a]",
                                "f: func [a] [do either a <= 0 [[0]] [[f a - 1]]]",
-                               "f: func [a] [first compose [(either a <= 0 [0] [f a - 1]) x]]"},
+                               "f: func [a] [first compose [(either a <= 0 [0] [f a - 1]) x]]",
+                               "c: func [x y] [if x > 0 [f x - 1] x < y]\nf: func [a] [first sort/compare reduce [a 0] :c]"},
                               depths);
   for (const Answers& a : compare(texts)) EXPECT_EQ(a.road, a.interpreter) << a.text;
 }
