@@ -528,17 +528,15 @@ constexpr uint64_t compared_types = immediate_types | type_bit(Type::string) | t
 // Two integers the integer step declined: an add, subtract or multiply that overflows gives the
 // float of the operation done in doubles, as the integer action makes it; the rest (a zero
 // divisor, the smallest integer divided by -1) gives the run up.
-[[gnu::noinline]] Step integers_declined(Fast kind, int32_t x, int32_t y, Cell& out) {
+[[gnu::noinline, gnu::cold]] Step integers_declined(Fast kind, const Cell& left, const Cell& right, Cell& out) {
   if (kind != Fast::add && kind != Fast::subtract && kind != Fast::multiply) return Step::given_up;
-  return float_op(kind, x, y, &out) ? Step::normal : Step::given_up;
+  return float_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
 }
 
 [[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
-  if (left.is(Type::integer) && right.is(Type::integer)) [[likely]] {
-    if (integer_op(kind, left.int_value(), right.int_value(), &out)) [[likely]]
-      return Step::normal;
-    return integers_declined(kind, left.int_value(), right.int_value(), out);
-  }
+  if (left.is(Type::integer) && right.is(Type::integer)) [[likely]]
+    return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal
+                                                                       : integers_declined(kind, left, right, out);
   // two floats: the arithmetic and the orderings in line, as mixed_op works them (for a routine
   // made for its operator, the one case left of each switch)
   if (left.is(Type::float_) && right.is(Type::float_) && kind != Fast::none &&
