@@ -23,6 +23,7 @@
 #include "values/registry.hpp"
 #include "values/frames.hpp"
 #include "values/series/block.hpp"
+#include "values/series/blocks/block_actions.hpp"
 #include "values/series/series.hpp"
 #include "values/words/typeset.hpp"
 
@@ -450,11 +451,24 @@ void put_back(const Copied& c) {
     if (r.appended[i].node == node) r.appended[i].tail = r.appended[i].tail / (was ? was : 1) * (now ? now : 1);
 }
 
+// append of one value to a plain block with room at its tail: written in place, as append writes
+// it (block::append_in_place), without the action's call; the answer the series at its head.
+[[gnu::always_inline]] inline bool appended_in_place(const Node& n, const Cell* args, Cell& out) {
+  if (!args[0].is(Type::block) || n.count != 2 || !n.seen.is(Type::action) ||
+      native::index(n.seen) != static_cast<int>(Action::append) ||
+      registry::entry<Action::append>(Type::block) != &block::append || !block::append_in_place(args[0], args[1]))
+    return false;
+  out = args[0];
+  set_series_head(out, 0);
+  return true;
+}
+
 // An append to a series the run did not make: only to one with no owner to tell and no form kept
 // in its note, which a write drops; its length noted first, so that a run given up, here or later,
-// sets it back.
+// sets it back. With Fresh, to one the run made, which a run given up leaves as garbage: nothing
+// to note.
 // Refined: a path to a native with refinements used, whose table is refs.
-template <bool Refined>
+template <bool Refined, bool Fresh = false>
 [[gnu::always_inline]] inline Step appended_call(const Node& n, Run& r, const Cell* args, Cell& out,
                                                  const int32_t* refs) {
   NodeId node = series_node(args[0]);
@@ -463,6 +477,10 @@ template <bool Refined>
   if (r.writes > 0)
     for (int32_t i = 0; i < n.count; ++i)
       if (in(word_types, args[i].type())) return Step::given_up;
+  if constexpr (Fresh) {
+    if (!Refined && appended_in_place(n, args, out)) return Step::normal;
+    return called_entry<Refined>(n, args, out, refs);
+  }
   // its length before the run's first append to it is the one to set back
   bool noted = false;
   for (int32_t i = 0; i < r.appends; ++i) noted |= r.appended[i].node == node;
@@ -470,7 +488,10 @@ template <bool Refined>
     if (r.appends == most_appends) return Step::given_up;
     r.appended[r.appends++] = Appended{node, b->tail};
   }
-  if (!args[0].is(Type::string)) return called_entry<Refined>(n, args, out, refs);
+  if (!args[0].is(Type::string)) {
+    if (!Refined && appended_in_place(n, args, out)) return Step::normal;
+    return called_entry<Refined>(n, args, out, refs);
+  }
   uint32_t unit = b->unit();
   Step s = called_entry<Refined>(n, args, out, refs);
   widened(r, node, unit);
@@ -563,8 +584,9 @@ template <bool Refined>
 // A native whose row says it may walk, make or change what its arguments refer to.
 template <bool Refined>
 [[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
-  if ((n.effects & effect::appends) && appendable(n, args) && !made_in(r, args[0]))
-    return appended_call<Refined>(n, r, args, out, refs);
+  if ((n.effects & effect::appends) && appendable(n, args))
+    return made_in(r, args[0]) ? appended_call<Refined, true>(n, r, args, out, refs)
+                               : appended_call<Refined>(n, r, args, out, refs);
   if (n.effects & (effect::outputs | effect::makes)) [[unlikely]]
     return output_or_make<Refined>(n, r, args, out, refs);
   return allowed_call<Refined>(n, r, args, out, refs);

@@ -50,19 +50,21 @@ void index_inserted(Cell* series, int32_t at, int32_t inserted, int32_t moved) {
 }
 
 Cell* append_one(Cell* series, const Cell& value) {
-  NodeId node = series_node(*series);
-  SeriesBuffer* b = buffer_of(node);
-  if (b->code_note != 0 || b->tail + cell_size > b->size) [[unlikely]] {
-    append_one_slow(node, value);
-  } else {
-    *reinterpret_cast<Cell*>(b->tail_ptr()) = value;
-    b->tail += cell_size;
-  }
+  if (!append_in_place(*series, value)) [[unlikely]] append_one_slow(series_node(*series), value);
   set_series_head(*series, 0);
   return series;
 }
 
 }  // namespace
+
+bool append_in_place(const Cell& series, const Cell& value) {
+  if (is_any_block(value.type()) || table_of(series)) return false;
+  SeriesBuffer* b = buffer_of(series_node(series));
+  if ((b->flags & SeriesBuffer::owned) || b->code_note != 0 || b->tail + cell_size > b->size) return false;
+  *reinterpret_cast<Cell*>(b->tail_ptr()) = value;
+  b->tail += cell_size;
+  return true;
+}
 
 // append and insert: a block-like value is spliced unless /only; /part limits the spliced cells;
 // /dup repeats the whole insertion. append answers the series at its head, insert the position

@@ -20,6 +20,10 @@ int32_t mold(Cell* value, Cell* buffer, const MoldOptions& o, Cell* part, int32_
 Cell* eval_path(Cell* parent, Cell* element, Cell* value, const PathStep& step);
 int compare(Cell* a, Cell* b, int op);
 Cell* append(Cell* series, Cell* value, int32_t part, bool only, int32_t dup, bool is_append);
+// append's own step for one value that needs no splicing, to a block with room at its tail, no
+// hash table, no owner and no code note: the value written at the tail. False, doing nothing,
+// when append takes its general steps.
+bool append_in_place(const Cell& series, const Cell& value);
 Cell* change(Cell* series, Cell* value, int32_t part, bool only, int32_t dup);
 Cell* copy(Cell* value, Cell* result, Cell* part, bool deep, Cell* types);
 Cell* find(Cell* series, Cell* value, const FindOptions& o);
