@@ -95,16 +95,21 @@ bool shallow(const Cell& value) {
 
 // An argument of a native whose row walks or writes through its arguments: one that refers to no
 // series, or for a native that only walks them, text; a series made in the run may be written.
+// The arguments a row's flags let through besides: a word a search compares by its spelling, a
+// block a plain copy walks one level (a path call's effects never say so), a function handed to
+// a native that changes its first argument (data to it, or a comparator it calls back on the
+// road: called_back).
+bool also_harmless(effect::Flags flags, const Cell& value) {
+  if ((flags & effect::compares_first) && in(word_types, value.type())) return true;
+  if ((flags & effect::deep_refined) && series::is_cell_series(value.type())) return true;
+  return (flags & effect::changes_first) && value.is(Type::function);
+}
+
 bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
   if (in(immediate_types, value.type())) return true;
   if (flags & effect::writes_arguments) return made_in(r, value);
-  if ((flags & effect::compares_first) && in(word_types, value.type())) return true;  // compared by its spelling
-  // a block copied with every refinement off: one level (a path call's effects never say so)
-  if ((flags & effect::deep_refined) && series::is_cell_series(value.type())) return true;
-  // a function handed to a native that changes its first argument is data to it, or a comparator
-  // it calls back on the road (called_back)
-  if ((flags & effect::changes_first) && value.is(Type::function)) return true;
-  return !(flags & effect::deep) || in(flat_types, value.type()) || shallow(value);
+  if (!(flags & effect::deep) || in(flat_types, value.type())) return true;
+  return also_harmless(flags, value) || shallow(value);
 }
 
 // Whether a function is among the arguments after the first (a sort's comparator).
