@@ -99,13 +99,13 @@ bool shallow(const Cell& value) {
 // block a plain copy walks one level (a path call's effects never say so), a function handed to
 // a native that changes its first argument (data to it, or a comparator it calls back on the
 // road: called_back).
-bool also_harmless(effect::Flags flags, const Cell& value) {
+[[gnu::noinline]] bool also_harmless(effect::Flags flags, const Cell& value) {
   if ((flags & effect::compares_first) && in(word_types, value.type())) return true;
   if ((flags & effect::deep_refined) && series::is_cell_series(value.type())) return true;
   return (flags & effect::changes_first) && value.is(Type::function);
 }
 
-bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
+[[gnu::always_inline]] inline bool harmless(effect::Flags flags, const Run& r, const Cell& value) {
   if (in(immediate_types, value.type())) return true;
   if (flags & effect::writes_arguments) return made_in(r, value);
   if (!(flags & effect::deep) || in(flat_types, value.type())) return true;
@@ -503,6 +503,12 @@ template <bool Refined, bool Fresh = false>
   return s;
 }
 
+// An append to a series the run made, out of its caller's line.
+template <bool Refined>
+[[gnu::noinline]] Step fresh_append(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
+  return appended_call<Refined, true>(n, r, args, out, refs);
+}
+
 template <bool Refined>
 Step kept_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs);
 
@@ -590,7 +596,7 @@ template <bool Refined>
 template <bool Refined>
 [[gnu::noinline]] Step changing_call(const Node& n, Run& r, const Cell* args, Cell& out, const int32_t* refs) {
   if ((n.effects & effect::appends) && appendable(n, args))
-    return made_in(r, args[0]) ? appended_call<Refined, true>(n, r, args, out, refs)
+    return made_in(r, args[0]) ? fresh_append<Refined>(n, r, args, out, refs)
                                : appended_call<Refined>(n, r, args, out, refs);
   if (n.effects & (effect::outputs | effect::makes)) [[unlikely]]
     return output_or_make<Refined>(n, r, args, out, refs);
