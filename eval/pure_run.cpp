@@ -525,18 +525,9 @@ constexpr uint64_t compared_types = immediate_types | type_bit(Type::string) | t
   return number_op(kind, left, right, out);
 }
 
-// Two integers the integer step declined: an add, subtract or multiply that overflows gives the
-// float of the operation done in doubles, as the integer action makes it; the rest (a zero
-// divisor, the smallest integer divided by -1) gives the run up.
-[[gnu::noinline, gnu::cold]] Step integers_declined(Fast kind, const Cell& left, const Cell& right, Cell& out) {
-  if (kind != Fast::add && kind != Fast::subtract && kind != Fast::multiply) return Step::given_up;
-  return float_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
-}
-
 [[gnu::always_inline]] inline Step operate(Fast kind, const Cell& left, const Cell& right, Cell& out) {
   if (left.is(Type::integer) && right.is(Type::integer)) [[likely]]
-    return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal
-                                                                       : integers_declined(kind, left, right, out);
+    return integer_op(kind, left.int_value(), right.int_value(), &out) ? Step::normal : Step::given_up;
   // two floats: the arithmetic and the orderings in line, as mixed_op works them (for a routine
   // made for its operator, the one case left of each switch)
   if (left.is(Type::float_) && right.is(Type::float_) && kind != Fast::none &&
