@@ -798,6 +798,8 @@ Cell called_back(const Cell& function, const Cell* values, int32_t count) {
   static Node node{Kind::call};
   Run* r = run_under_way;
   if (!r || !function.is(Type::function) || count > most_arguments) throw run_guard::Abort{};
+  // laid out again in each run (no form outlives its runtime) and for another count of values
+  if (node.checked != run_number || node.fixed != count) node.callee = nullptr;
   node.types = types;
   node.kid = kids;
   node.fixed = static_cast<uint8_t>(count);
