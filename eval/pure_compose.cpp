@@ -44,19 +44,7 @@ bool check_compose(const Node& n) {
 // a form that is not pure, an exit or an error value.
 bool paren_value(const Cell& p, Run& r, int32_t frames, int32_t cells, Cell& value) {
   const Form* f = reduced_form_of(p);
-  if (!f) return false;
-  const Node& whole = f->nodes[f->body_index];
-  frames += f->frames;
-  cells += f->cells;
-  if (r.frames_left < frames || r.cells_left < cells) return false;
-  r.frames_left -= frames;
-  r.cells_left -= cells;
-  Step s = Step::normal;
-  value = make_unset();
-  for (int32_t i = 0; i < whole.count && s == Step::normal; ++i) s = step(*whole.kid[i], r, value);
-  r.frames_left += frames;
-  r.cells_left += cells;
-  return s == Step::normal && !value.is(Type::error);
+  return f && last_value(*f, r, frames, cells, value) == Step::normal && !value.is(Type::error);
 }
 
 [[gnu::noinline]] Step composed(const Node& n, Run& r, const Cell& block, Cell& out) {

@@ -1442,26 +1442,19 @@ Step named_catch(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
-// throw: its value goes to the run's catch (none in the run gives the run up, where it ends).
+// throw: its value goes to the run's catch (none in the run gives the run up, where it ends);
+// throw/name makes its name, a word, after the value.
 Step throw_(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_valued(n, n.index)) return Step::given_up;
   Step s = step(*n.kid[0], r, out);
   if (s != Step::normal) return s;
   if (!takes(n.types[0], out)) return Step::given_up;
-  r.thrown = out;
-  r.thrown_name = make_unset();
-  return Step::thrown;
-}
-// throw/name: the value, then its name, a word.
-Step named_throw(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_valued(n, n.index)) return Step::given_up;
-  Step s = step(*n.kid[0], r, out);
-  if (s != Step::normal) return s;
-  if (!takes(n.types[0], out)) return Step::given_up;
-  Cell name;
-  s = step_into(*n.kid[1], r, name, out);
-  if (s != Step::normal) return s;
-  if (!name.is(Type::word)) return Step::given_up;
+  Cell name = make_unset();
+  if (n.count == 2) {
+    s = step_into(*n.kid[1], r, name, out);
+    if (s != Step::normal) return s;
+    if (!name.is(Type::word)) return Step::given_up;
+  }
   r.thrown = out;
   r.thrown_name = name;
   return Step::thrown;
@@ -1545,19 +1538,25 @@ Step do_value(const Node& n, Run& r, Cell& out) {
     n.target = block;
     n.head_run = run_number;
   }
-  const Node& whole = f->nodes[f->body_index];
-  int32_t frames = f->frames + 3, cells = f->cells + 12;
+  return last_value(*f, r, 3, 12, out);
+}
+
+}  // namespace
+
+Step last_value(const Form& f, Run& r, int32_t frames, int32_t cells, Cell& out) {
+  frames += f.frames;
+  cells += f.cells;
   if (r.frames_left < frames || r.cells_left < cells) return Step::given_up;
   r.frames_left -= frames;
   r.cells_left -= cells;
+  const Node& whole = f.nodes[f.body_index];
+  Step s = Step::normal;
   out = make_unset();
   for (int32_t i = 0; i < whole.count && s == Step::normal; ++i) s = step(*whole.kid[i], r, out);
   r.frames_left += frames;
   r.cells_left += cells;
   return s;
 }
-
-}  // namespace
 
 Step reduced(const Cell& block, Run& r, Cell& out, bool inner) {
   if (!block.is(Type::block)) return Step::given_up;
@@ -1628,7 +1627,7 @@ Handler handler(const Node& n) {
     case Kind::try_: return n.fixed ? try_all : try_;
     case Kind::word_access: return word_access;
     case Kind::catch_: return n.count == 2 ? named_catch : catch_;
-    case Kind::throw_: return n.count == 2 ? named_throw : throw_;
+    case Kind::throw_: return throw_;
     case Kind::unmade: return unmade;
     case Kind::any_all: return n.index == static_cast<int>(natives::Native::any_) ? any_all<true> : any_all<false>;
     case Kind::native_call: return native_call;

@@ -112,6 +112,9 @@ bool removed(const Cell& series, int32_t index, int32_t count);
 bool key_given(Run& r, const Cell& stored, Cell& out);
 // A series a native made in the run, noted as the run's own while there is room to note it.
 void note_fresh(Run& r, const Cell& made);
+// A block's form (one reduce's blocks take) run for its last value (unset for none), with the
+// room its steps and `frames` and `cells` more need: given up when the run has less.
+Step last_value(const Form& f, Run& r, int32_t frames, int32_t cells, Cell& out);
 // compose of a block on the road (eval/pure_compose.cpp).
 Step compose_(const Node& n, Run& r, Cell& out);
 // A function with a C++ body called as a native is.
