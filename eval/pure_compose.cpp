@@ -44,7 +44,7 @@ bool check_compose(const Node& n) {
 // a form that is not pure, an exit or an error value.
 bool paren_value(const Cell& p, Run& r, int32_t frames, int32_t cells, Cell& value) {
   const Form* f = reduced_form_of(p);
-  return f && last_value(*f, r, frames, cells, value) == Step::normal && !value.is(Type::error);
+  return f && form_value(*f, r, frames, cells, value) == Step::normal && !value.is(Type::error);
 }
 
 [[gnu::noinline]] Step composed(const Node& n, Run& r, const Cell& block, Cell& out) {

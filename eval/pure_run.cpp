@@ -1538,25 +1538,11 @@ Step do_value(const Node& n, Run& r, Cell& out) {
     n.target = block;
     n.head_run = run_number;
   }
-  return last_value(*f, r, 3, 12, out);
+  return form_value(*f, r, 3, 12, out);
 }
 
 }  // namespace
 
-Step last_value(const Form& f, Run& r, int32_t frames, int32_t cells, Cell& out) {
-  frames += f.frames;
-  cells += f.cells;
-  if (r.frames_left < frames || r.cells_left < cells) return Step::given_up;
-  r.frames_left -= frames;
-  r.cells_left -= cells;
-  const Node& whole = f.nodes[f.body_index];
-  Step s = Step::normal;
-  out = make_unset();
-  for (int32_t i = 0; i < whole.count && s == Step::normal; ++i) s = step(*whole.kid[i], r, out);
-  r.frames_left += frames;
-  r.cells_left += cells;
-  return s;
-}
 
 Step reduced(const Cell& block, Run& r, Cell& out, bool inner) {
   if (!block.is(Type::block)) return Step::given_up;

@@ -61,6 +61,23 @@ inline bool saw(const Node& n, const Cell& value) {
   return step_into(n, r, into, out);
 }
 
+// A block's form (one reduce's blocks take) run for its last value (unset for none), with the
+// room its steps and `frames` and `cells` more need: given up when the run has less.
+[[gnu::always_inline]] inline Step form_value(const Form& f, Run& r, int32_t frames, int32_t cells, Cell& out) {
+  frames += f.frames;
+  cells += f.cells;
+  if (r.frames_left < frames || r.cells_left < cells) return Step::given_up;
+  r.frames_left -= frames;
+  r.cells_left -= cells;
+  const Node& whole = f.nodes[f.body_index];
+  Step s = Step::normal;
+  out = make_unset();
+  for (int32_t i = 0; i < whole.count && s == Step::normal; ++i) s = step(*whole.kid[i], r, out);
+  r.frames_left += frames;
+  r.cells_left += cells;
+  return s;
+}
+
 // C++ work a run hands to the runtime (a native's helper, an allocation), done under the guard:
 // false when an error raised, a collection coming due, an exit or the heap refusing inside it
 // gives the run up.
@@ -112,9 +129,6 @@ bool removed(const Cell& series, int32_t index, int32_t count);
 bool key_given(Run& r, const Cell& stored, Cell& out);
 // A series a native made in the run, noted as the run's own while there is room to note it.
 void note_fresh(Run& r, const Cell& made);
-// A block's form (one reduce's blocks take) run for its last value (unset for none), with the
-// room its steps and `frames` and `cells` more need: given up when the run has less.
-Step last_value(const Form& f, Run& r, int32_t frames, int32_t cells, Cell& out);
 // compose of a block on the road (eval/pure_compose.cpp).
 Step compose_(const Node& n, Run& r, Cell& out);
 // A function with a C++ body called as a native is.
