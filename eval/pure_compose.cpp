@@ -47,7 +47,9 @@ bool paren_value(const Cell& p, Run& r, int32_t frames, int32_t cells, Cell& val
   return f && form_value(*f, r, frames, cells, value) == Step::normal && !value.is(Type::error);
 }
 
-[[gnu::noinline]] Step composed(const Node& n, Run& r, const Cell& block, Cell& out) {
+// compose's walk of the block, into a new block or with /into the one given (`into`, a block the
+// run made or keeps as it was), as the native's.
+[[gnu::noinline]] Step composed(const Node& n, Run& r, const Cell& block, const Cell& into, Cell& out) {
   bool deep = n.fixed & compose_deep, only = n.fixed & compose_only;
   int32_t levels = deep ? levels_in(block) : 0;
   if (levels < 0) return Step::given_up;
@@ -61,14 +63,16 @@ bool paren_value(const Cell& p, Run& r, int32_t frames, int32_t cells, Cell& val
   };
   Cell* top = stack::top();
   Cell result;
+  bool given = n.fixed & compose_into;
   bool made = under_guard([&] {
-    Cell* o = natives::new_output(block);
-    if (natives::compose_into(block, o, deep, only, true, paren) != Flow::normal) throw run_guard::Abort{};
+    Cell* o = given ? stack::push(into) : natives::new_output(block);
+    bool at_tail = !given || natives::appends(*o);
+    if (natives::compose_into(block, o, deep, only, at_tail, paren) != Flow::normal) throw run_guard::Abort{};
     result = *o;
   });
   stack::set_top(top);
   if (!made) return Step::given_up;
-  note_fresh(r, result);
+  if (!given) note_fresh(r, result);
   out = result;
   return Step::normal;
 }
@@ -81,7 +85,12 @@ Step compose_(const Node& n, Run& r, Cell& out) {
   Step s = step_into(*n.kid[0], r, block, out);
   if (s != Step::normal) return s;
   if (!block.is(Type::block)) return Step::given_up;
-  return composed(n, r, block, out);
+  Cell into;
+  if (n.count > 1) {
+    if ((s = step_into(*n.kid[1], r, into, out)) != Step::normal) return s;
+    if (!changeable(r, into)) return Step::given_up;
+  }
+  return composed(n, r, block, into, out);
 }
 
 }  // namespace vyn::interp::pure

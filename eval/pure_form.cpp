@@ -397,11 +397,12 @@ class Compiler {
   }
 
   // catch/name of a literal block and a name's expression, and throw/name of a value and a name:
-  // the plain nodes, marked, with the name's expression last.
-  bool named(const Cell& native, const Cell& p, int name) {
+  // the plain nodes, marked, with the name's expression last. `named` checks the path names only
+  // the one refinement, taking one argument after the native's `leading` ones.
+  bool named(const Cell& native, const Cell& p, int name, int32_t leading = 1) {
     NativeRefinements refs;
-    return arity(native) == 1 && native_refinements(native, p, refs) && refs.used == 1 && refs.count == 2 &&
-           refs.places[0] == name;
+    return arity(native) == leading && native_refinements(native, p, refs) && refs.used == 1 &&
+           refs.count == leading + 1 && refs.places[0] == name;
   }
   bool named_catch(const Cell& p, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
     if (position >= end) return false;
@@ -416,6 +417,13 @@ class Compiler {
     if (!with_arguments(Kind::throw_, block::cells(p)[0], 2, code, position, end, out))
       return false;
     f_.nodes[out].index = static_cast<int>(natives::Native::throw_);
+    return true;
+  }
+
+  // break/return in a loop's body: break's node, with the value's expression.
+  bool break_return(const Cell& w, const Cell& code, int32_t& position, int32_t end, int32_t& out) {
+    if (!with_arguments(Kind::exit_loop, w, 1, code, position, end, out)) return false;
+    f_.nodes[out].index = static_cast<int>(natives::Native::break_);
     return true;
   }
 
@@ -434,7 +442,8 @@ class Compiler {
   // compose of a block, from its word or a path naming /deep or /only (with `flags` for them).
   bool compose(const Cell& w, const Cell& native, uint8_t flags, const Cell& code, int32_t& position, int32_t end,
                int32_t& out) {
-    if (arity(native) != 1 || !with_arguments(Kind::compose, w, 1, code, position, end, out)) return false;
+    int32_t count = flags & compose_into ? 2 : 1;
+    if (arity(native) != 1 || !with_arguments(Kind::compose, w, count, code, position, end, out)) return false;
     f_.nodes[out].index = static_cast<int>(natives::Native::compose);
     f_.nodes[out].fixed = flags;
     return true;
@@ -442,8 +451,15 @@ class Compiler {
   bool compose_path(const Cell& p, const Cell& native, const Cell& code, int32_t& position, int32_t end,
                     int32_t& out) {
     using Ref = natives::Refs<natives::Native::compose>;
-    uint8_t flags = refinement_flags(native, p, Ref::deep, Ref::only);
-    return flags != no_flags && compose(p, native, flags, code, position, end, out);
+    NativeRefinements refs;
+    if (!native_refinements(native, p, refs) || refs.fixed != 1) return false;
+    uint8_t flags = 0;
+    for (int32_t k = 0; k < refs.used; ++k) {
+      int place = refs.places[k];
+      flags |= place == Ref::deep ? compose_deep : place == Ref::only ? compose_only : place == Ref::into ? compose_into : 0;
+      if (place != Ref::deep && place != Ref::only && place != Ref::into) return false;
+    }
+    return compose(p, native, flags, code, position, end, out);
   }
 
   // A native or action called through a path with the refinements it names, whose row says it
@@ -579,9 +595,11 @@ class Compiler {
     for (int32_t k = 0; k < 2; ++k) {
       if (position >= end) return false;
       const Cell& b = block::cells(code)[position++];
-      loops_ += k;  // the body's, not the condition's
+      // a break or continue in the condition is no exit of a loop around: the native raises
+      int saved = loops_;
+      loops_ = k == 0 ? 0 : loops_ + 1;
       bool made = b.is(Type::block) && literal_block(b, list);
-      loops_ -= k;
+      loops_ = saved;
       if (!made) return false;
     }
     if (operator_follows(code, position, end)) return false;
@@ -815,6 +833,9 @@ class Compiler {
         return named(*v, p, natives::Refs<natives::Native::catch_>::name) && named_catch(p, code, position, end, out);
       if (index == static_cast<int>(natives::Native::throw_))
         return named(*v, p, natives::Refs<natives::Native::throw_>::name) && named_throw(p, code, position, end, out);
+      if (index == static_cast<int>(natives::Native::break_))
+        return loops_ > 0 && named(*v, p, natives::Refs<natives::Native::break_>::return_, 0) &&
+               break_return(block::cells(p)[0], code, position, end, out);
     }
     if (v && head < 0 && (v->is(Type::native) || v->is(Type::action))) return native_path(p, *v, code, position, end, out);
     int32_t k = 1;
@@ -1016,7 +1037,8 @@ Cost cost(const Form& f, int32_t node) {
       return {0, 1};
     // the native's frame and its argument; the block's own steps are counted when it runs
     case Kind::reduce: case Kind::compose: case Kind::do_value:
-      return most(plus(children_cost(f, n, 0, 1), 1, 1), {1 + native_frames, 2 + native_cells});
+      return most(plus(children_cost(f, n, 0, n.count), 1, n.count),
+                  {1 + native_frames, 1 + n.count + native_cells});
     // set's or get's frame, its callable's and arguments' cells, the setter or reader above them
     case Kind::word_access: return most(plus(children_cost(f, n, 0, 1), 1, 3), {1 + native_frames, 3 + native_cells});
     // the walk's container, value and selector cells and the step's value above them
@@ -1065,7 +1087,7 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::return_: return plus(children_cost(f, n, 0, 1), 1, 1);
     case Kind::unmade: return {0, 0};
     // the native's frame and its result slot
-    case Kind::exit_loop: return {1, 1};
+    case Kind::exit_loop: return n.count ? plus(children_cost(f, n, 0, 1), 1, 1) : Cost{1, 1};
     // the callable's cell and the frame, the block, then the native's mark and its cell, the
     // block's frame and result slot, and the expressions above them
     // try's and catch's frame, mark and block frame; do's, try/all's and catch/name's frame (with

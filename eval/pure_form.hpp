@@ -84,7 +84,8 @@ enum class Kind : uint8_t {
   forall_,    // cell: the word of forall; kids[first]: its word's value, the body, the word's setter
   return_,    // cell: the word of return; kids[first]: the value's expression
   exit_loop,  // cell: the word of break or continue, only inside a loop's body in the form (it
-              //   ends the loop or the pass), or of exit (it ends the call); index: its native's
+              //   ends the loop or the pass), or of exit (it ends the call); index: its native's;
+              //   for break/return, kids[first]: the value's expression (count: 1)
   try_,       // cell: the word of try; index: its native's; fixed: 1 for try/all; kids[first]: its block
   catch_,     // cell: the word of catch; index: its native's; kids[first]: its block, whose throw
               //   met is catch's value; with catch/name the name's expression next (count: 2)
@@ -98,8 +99,8 @@ enum class Kind : uint8_t {
   reduce,     // cell: the word of reduce; kids[first]: the block's expression. The block runs on
               //   a form of its own (reduced_form_of), each expression's value kept
   compose,    // cell: the word of compose, or a path from it to /deep or /only; index: its native's;
-              //   fixed: compose_deep and compose_only as the path names them; kids[first]: the
-              //   block's expression. Each paren runs on a form of its own (reduced_form_of)
+              //   fixed: compose_deep, compose_only and compose_into as the path names them;
+              //   kids[first]: the block's expression, then for /into the output's (count: 2). Each paren runs on a form of its own (reduced_form_of)
   do_value,   // cell: the word of do; index: its native's; kids[first]: the value's expression, a
               //   block (or paren) run on a form of its own (reduced_form_of), its last value do's
   word_access,  // cell: the word of set or get (or of a path from it naming /any); index: its
@@ -243,6 +244,7 @@ struct Run {
   // (Form::copied). Set and set back only by the calls of such functions (and path calls).
   const Form* copy = nullptr;
   Cell pass;  // the value a loop on the road sets its word to for the pass to come (unset till then)
+  Cell broken;  // a break's value, while its step goes to its loop (unset but for break/return)
   // The prints made before the run's first, noted at that print: those made since are held back
   // from its replay (no_prints while it made none).
   static constexpr uint64_t no_prints = ~uint64_t{0};
@@ -430,7 +432,7 @@ const Form* block_form_of(const Cell& block);
 // The form of a block reduce runs or of a paren compose runs, or nullptr.
 const Form* reduced_form_of(const Cell& block);
 // compose's refinements in a node's `fixed`.
-inline constexpr uint8_t compose_deep = 1, compose_only = 2;
+inline constexpr uint8_t compose_deep = 1, compose_only = 2, compose_into = 4;
 // The refinements a path from a native's word names, as flags: 1 for the refinement at position
 // `first` of the native's row, 2 for the one at `second`; no_flags when it names any other, or
 // one taking arguments.

@@ -1112,10 +1112,11 @@ Step pass_value(const Node&, Run& r, Cell& out) {
   return step(setter, r, set);
 }
 
-// A pass's step, as its loop goes on from it: normal, the loop's own ending (broke), or the run's.
-[[gnu::always_inline]] inline Step passed(Step s, Cell& out) {
+// A pass's step, as its loop goes on from it: normal, the loop's own ending (broke, the loop's
+// value then break's), or the run's.
+[[gnu::always_inline]] inline Step passed(Step s, Run& r, Cell& out) {
   if (s < Step::broke) [[likely]] return s;
-  out = make_unset();
+  out = s == Step::broke ? r.broken : make_unset();
   return s == Step::continued ? Step::normal : s;
 }
 
@@ -1151,7 +1152,7 @@ Step repeat_(const Node& n, Run& r, Cell& out) {
   for (int64_t i = 1; i <= count; ++i) {
     s = passed(n.count > 2 ? loop_pass<true>(n, r, made, make_integer(static_cast<int32_t>(i)), out)
                            : loop_pass<false>(n, r, made, out, out),
-               out);
+               r, out);
     if (s != Step::normal) return s == Step::broke ? Step::normal : s;
   }
   return Step::normal;
@@ -1178,7 +1179,7 @@ inline Step words_for_pass(const Node& n, Run& r, const Cell& data, int32_t i, i
     if (signals::pending()) return Step::given_up;
     r.made = made;
     if (Step s = words_for_pass(n, r, data, i, words); s != Step::normal) return s;
-    if (Step s = passed(step(*n.kid[1], r, out), out); s != Step::normal) return s == Step::broke ? Step::normal : s;
+    if (Step s = passed(step(*n.kid[1], r, out), r, out); s != Step::normal) return s == Step::broke ? Step::normal : s;
   }
   return Step::normal;
 }
@@ -1199,7 +1200,7 @@ inline Step words_for_pass(const Node& n, Run& r, const Cell& data, int32_t i, i
     Cell value = map::entries(m)[p + 1];
     if (Step s = set_for_pass(*n.kid[2], r, key); s != Step::normal) return s;
     if (Step s = set_for_pass(*n.kid[3], r, value); s != Step::normal) return s;
-    if (Step s = passed(step(*n.kid[1], r, out), out); s != Step::normal) return s == Step::broke ? Step::normal : s;
+    if (Step s = passed(step(*n.kid[1], r, out), r, out); s != Step::normal) return s == Step::broke ? Step::normal : s;
   }
   return Step::normal;
 }
@@ -1227,7 +1228,7 @@ Step foreach_(const Node& n, Run& r, Cell& out) {
   if (n.fixed) [[unlikely]] return foreach_words(n, r, data, out);
   for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); ++i) {
     Cell value = cells ? block::cells(data)[i] : series::unit_value(data, i);
-    if ((s = passed(loop_pass<true>(n, r, made, value, out), out)) != Step::normal)
+    if ((s = passed(loop_pass<true>(n, r, made, value, out), r, out)) != Step::normal)
       return s == Step::broke ? Step::normal : s;
   }
   return Step::normal;
@@ -1274,7 +1275,7 @@ Step while_(const Node& n, Run& r, Cell& out) {
     if (s != Step::normal) return s;
     if (condition.is(Type::unset)) return Step::given_up;
     if (!logic::truthy(condition)) break;
-    if ((s = passed(step(*n.kid[1], r, out), out)) != Step::normal) {
+    if ((s = passed(step(*n.kid[1], r, out), r, out)) != Step::normal) {
       if (s == Step::broke) break;
       return s;
     }
@@ -1296,7 +1297,7 @@ Step until_(const Node& n, Run& r, Cell& out) {
     Step s = step(*n.kid[0], r, out);
     if (s == Step::continued) continue;
     if (s == Step::broke) {
-      out = make_unset();
+      out = r.broken;
       return Step::normal;
     }
     if (s != Step::normal) return s;
@@ -1326,10 +1327,10 @@ Step forall_(const Node& n, Run& r, Cell& out) {
     r.made = made;
     s = step(*n.kid[1], r, out);
     if (s == Step::broke) {
-      out = make_unset();
+      out = r.broken;
       return Step::normal;
     }
-    if ((s = passed(s, out)) != Step::normal) return s;
+    if ((s = passed(s, r, out)) != Step::normal) return s;
     if ((s = step(*n.kid[0], r, current)) != Step::normal) return s;
     if (current.type() != start.type() || series_node(current) != series_node(start)) return Step::given_up;
     set_series_head(current, series_head(current) + 1);
@@ -1370,13 +1371,20 @@ Step switch_(const Node& n, Run& r, Cell& out) {
 // break or continue in a loop's body: the loop ends, or the pass, its value unset (the loop's
 // frame's result slot, as the natives leave it).
 // exit: the call ends, its value unset, as the native leaves it.
-Step exit_loop(const Node& n, Run&, Cell& out) {
+// break/return: the loop ends with the value, where the native puts it in the loop's result slot.
+Step exit_loop(const Node& n, Run& r, Cell& out) {
   if (!checked(n) && !check_exit_loop(n)) return Step::given_up;
   if (n.index == static_cast<int>(natives::Native::exit_)) {
     out = make_unset();
     return Step::returned;
   }
-  return n.index == static_cast<int>(natives::Native::break_) ? Step::broke : Step::continued;
+  if (n.index != static_cast<int>(natives::Native::break_)) return Step::continued;
+  if (!n.count) {
+    r.broken = make_unset();
+    return Step::broke;
+  }
+  Step s = step_into(*n.kid[0], r, r.broken, out);
+  return s == Step::normal ? Step::broke : s;
 }
 
 // try: its block's value. An error raised in it gives the run up, as any does: the interpreter's

@@ -14,6 +14,9 @@ namespace vyn::natives {
 // first: it may be held by nothing else while the output grows.
 void put_value(Cell* out, const Cell& value, bool splice_block, bool at_tail);
 
+// Whether values go at the output's tail: decided once, when the output is first taken.
+inline bool appends(const Cell& out) { return series_head(out) >= block::length_total(out); }
+
 // A new output block for the values made from source, pushed on the stack: room for the source's
 // values from its position (one at least).
 Cell* new_output(const Cell& source);

@@ -96,9 +96,6 @@ using DoRef = Refs<Native::do_>;
   return stack::throw_return(f == Flow::return_);
 }
 
-// Whether values go at the output's tail: decided once, when the output is first taken.
-bool appends(const Cell& out) { return series_head(out) >= block::length_total(out); }
-
 Cell* output(const Call& c, int into_ref, const Cell& source) {
   if (c.has(into_ref)) return c.ref(into_ref);
   return new_output(source);

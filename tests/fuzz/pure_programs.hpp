@@ -508,10 +508,16 @@ class Generator {
               return cat({"(", c_.one_of({"set 'lw ", "set/any 'lw "}), expr(d - 1), " get/any 'lw)"});
             case 4:
               // compose: parens valued in the body's words, a block spliced or kept whole, a
-              // nested block composed or copied
-              return cat({c_.one_of({"compose [", "compose/deep [", "compose/only [", "compose/deep/only ["}), "(",
-                          body(d - 1), ") w [x (", expr(d - 1), ")] ", c_.one_of({"([1 2])", "([])", "('w)", "(gb)"}),
-                          "]"});
+              // nested block composed or copied; or put into a block made there, or the program's
+              // (at its head or its tail)
+              {
+                std::string into = c_.percent(70) ? "" : c_.one_of({"/into", "/deep/into", "/into/only"});
+                std::string s = cat({"compose", into.empty() ? c_.one_of({"", "/deep", "/only", "/deep/only"}) : into.c_str(),
+                                     " [(", body(d - 1), ") w [x (", expr(d - 1), ")] ",
+                                     c_.one_of({"([1 2])", "([])", "('w)", "(gb)"}), "]"});
+                if (into.empty()) return s;
+                return cat({s, c_.one_of({" copy [z]", " tail copy [z]", wide_ ? " gb" : " copy []", wide_ ? " tail gb" : " []"})});
+              }
             case 1:
               // or a named throw, to a catch of its name or past one of another to a plain catch
               if (c_.percent(30))
@@ -555,8 +561,12 @@ class Generator {
           if (shape == 4)
             return c_.percent(50) ? cat({"(un: 0 until [un: un + 1 ", pass, " un >= 3])"})
                                   : cat({"(un: 0 forever [un: un + 1 ", pass, " if un >= 3 [break]])"});
-          if (c_.percent(25))
-            pass = cat({"if ", expr(d - 1), shape == 3 ? " [continue] " : c_.one_of({" [break] ", " [continue] "}), pass});
+          if (c_.percent(25)) {
+            // a break may give its loop a value (but a while's, which the native drops)
+            std::string exit = shape == 3 ? " [continue] " : c_.one_of({" [break] ", " [continue] "});
+            if (shape != 3 && c_.percent(30)) exit = cat({" [break/return ", expr(d - 1), "] "});
+            pass = cat({"if ", expr(d - 1), exit, pass});
+          }
           switch (shape) {
             case 0: return cat({"loop ", count, "[", pass, "]"});
             // a counter of its own bounds it: a while inside sets it to 3 as it ends
