@@ -145,7 +145,9 @@ class Compiler {
   // field of the run's owner, never anything else, since each copy's object may hold another value.
   bool member(const Cell& w) const { return f_.owner && word::context(w) == f_.owner; }
   // Such a word as a node, read or set (the set's value expression made by the caller).
+  // In an object's spec (Form::building) they are the fields of the object being made.
   int32_t member_node(const Cell& w, Kind kind) {
+    if (f_.building) kind = kind == Kind::member ? Kind::new_field : Kind::set_new_field;
     Node n{kind};
     n.index = word::index(w);
     return add(n);
@@ -248,7 +250,7 @@ class Compiler {
     if (!word::context(w) || foreign(w) || !resolve(w)) return false;
     n = Node{Kind::set_local};
     if (member(w)) {
-      n.kind = Kind::set_member;
+      n.kind = f_.building ? Kind::set_new_field : Kind::set_member;
       n.index = word::index(w);
     } else if (outer(w)) {
       n.kind = Kind::set_outer;
@@ -269,8 +271,9 @@ class Compiler {
   bool get_word(Cell& w, int32_t& out) {
     if (!word::context(w) || foreign(w) || !resolve(w)) return false;
     if (member(w)) {
+      // the fields of an object being made hold nothing yet: its spec sets them
       const Cell* v = resolved_value(w);
-      if (!v || !in(plain_types, v->type())) return false;
+      if (!f_.building && (!v || !in(plain_types, v->type()))) return false;
       out = member_node(w, Kind::member);
       return true;
     }
@@ -312,7 +315,7 @@ class Compiler {
     const Cell* v = resolved_value(w);
     if (!v) return false;
     if (member(w)) {
-      if (in(plain_types, v->type())) {
+      if (f_.building || in(plain_types, v->type())) {
         out = member_node(w, Kind::member);
         return true;
       }
@@ -366,6 +369,9 @@ class Compiler {
       if (index == static_cast<int>(natives::Native::compose)) return compose(w, *v, 0, code, position, end, out);
       if (index == static_cast<int>(natives::Native::set_) || index == static_cast<int>(natives::Native::get_))
         return word_access(w, *v, index, code, position, end, out);
+      if (v->is(Type::action) && native::index(*v) == static_cast<int>(Action::make) && arity(*v) == 2 &&
+          makes_object(code, position, end))
+        return with_arguments(Kind::make_object, w, 2, code, position, end, out);
       effect::Flags flags = effects_of(*v);
       if (!effect::beyond_arguments(flags) || (flags & effect::appends))
         return native_call(w, *v, code, position, end, out);
@@ -492,6 +498,16 @@ class Compiler {
     if (!(effects_of(callable) & effect::makes) || n < 2) return true;
     const Node& spec = f_.nodes[f_.kids[node.first + 1]];
     return !(spec.kind == Kind::constant && spec.cell.is(Type::block));
+  }
+
+  // Whether make's datatype, at position, is a word of another context holding object! (make of
+  // an object from a spec).
+  bool makes_object(const Cell& code, int32_t position, int32_t end) {
+    if (position >= end) return false;
+    Cell& w = block::cells_for_cache(code)[position];
+    if (!w.is(Type::word) || own(w) || foreign(w) || outer(w) || member(w)) return false;
+    const Cell* v = value_of(w);
+    return v && v->is(Type::datatype) && datatype_of(*v) == Type::object;
   }
 
   // Whether an operator follows at position: it would take the value before as its left operand.
@@ -1034,9 +1050,10 @@ Cost cost(const Form& f, int32_t node) {
   const Node& n = f.nodes[node];
   switch (n.kind) {
     case Kind::constant: case Kind::local: case Kind::global: case Kind::outer: case Kind::member: case Kind::copied:
+    case Kind::new_field:
       return {0, 1};
     // the native's frame and its argument; the block's own steps are counted when it runs
-    case Kind::reduce: case Kind::compose: case Kind::do_value:
+    case Kind::reduce: case Kind::compose: case Kind::do_value: case Kind::make_object:
       return most(plus(children_cost(f, n, 0, n.count), 1, n.count),
                   {1 + native_frames, 1 + n.count + native_cells});
     // set's or get's frame, its callable's and arguments' cells, the setter or reader above them
@@ -1045,7 +1062,7 @@ Cost cost(const Form& f, int32_t node) {
     case Kind::path_value: return {0, 4};
     case Kind::pick_path: return {0, 5};
     // the set-word's frame and its own cell, then the value pushed
-    case Kind::set_local: case Kind::set_global: case Kind::set_outer: case Kind::set_member:
+    case Kind::set_local: case Kind::set_global: case Kind::set_outer: case Kind::set_member: case Kind::set_new_field:
       return plus(children_cost(f, n, 0, 1), 1, 1);
     // the set-path's frame and its value, then the walk's cells above them as for a path's value
     case Kind::set_path: return most(plus(children_cost(f, n, 0, 1), 1, 1), {1, 1 + 1 + 4});
@@ -1174,6 +1191,7 @@ int32_t calls_made(const Form& f) {
       case Kind::call: case Kind::path_call: case Kind::native_call: case Kind::native_path: case Kind::infix_native:
       case Kind::prefix_op: case Kind::member_call:
       case Kind::reduce: case Kind::compose: case Kind::do_value: case Kind::word_access: case Kind::body_call:
+      case Kind::make_object:
         ++calls;
         break;
       default: break;
@@ -1253,6 +1271,22 @@ std::unique_ptr<Form> compile_reduced(const Cell& block, std::vector<NodeId>& bl
   make_steps(*form, block, blocks);
   return form;
 }
+
+}  // namespace
+
+std::unique_ptr<Form> compile_spec(const Cell& spec, NodeId object, std::vector<NodeId>& blocks) {
+  auto form = std::make_unique<Form>();
+  form->function = false;
+  form->reduced = true;
+  form->building = true;
+  form->owner = object;  // for the compile only: the form reads no owner
+  form->head = series_head(spec) < 0 ? 0 : series_head(spec);
+  make_steps(*form, spec, blocks);
+  form->owner = 0;
+  return form;
+}
+
+namespace {
 
 // Whether a block's buffer may take the new form's note: it has none, or a note of a form gone.
 bool free_to_note(NodeId node) {
@@ -1547,6 +1581,7 @@ void init() {
   free_slots.clear();
   sharers.clear();
   taken.clear();
+  forget_spec_forms();
 }
 
 }  // namespace vyn::interp::pure

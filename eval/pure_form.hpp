@@ -116,12 +116,21 @@ enum class Kind : uint8_t {
               //   (function::BodyTraits); first, count: the argument expressions. The body is
               //   called as a native is, after its block is reduced on the road when it reduces
               //   one first
+  make_object,  // cell: the word holding make; kids[first]: the datatype's expression (object!),
+                //   then the spec's. The object is made and its words bound as the action makes
+                //   them, then the spec runs on a form of its own (spec_form: its fields are the
+                //   new object's), then the object is finished as the action finishes it
+  new_field,      // index: a field of the object a spec's form is making (Run::building), read
+  set_new_field,  // index: such a field, set; kids[first]: the value's expression
 };
 
 // What arguments, locals and the words a run reads may hold: any value a word stands for. Values
 // that refer to series are safe in a run's cells, since nothing a run does allocates, so no
 // collection can run meanwhile.
 inline constexpr uint64_t plain_types = ((uint64_t{2} << type_count) - 2) & ~not_plain_types;
+// The words of every kind, and refinements (a word's binding in w1, its symbol in w2).
+inline constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
+                                       type_bit(Type::get_word) | type_bit(Type::refinement);
 // The literal values of a body that stand for themselves (any other goes off the road).
 inline constexpr uint64_t literal_types = plain_types & ~(rare_types | type_bit(Type::word) | type_bit(Type::set_word) |
                                                           type_bit(Type::paren) | type_bit(Type::refinement));
@@ -245,6 +254,10 @@ struct Run {
   const Form* copy = nullptr;
   Cell pass;  // the value a loop on the road sets its word to for the pass to come (unset till then)
   Cell broken;  // a break's value, while its step goes to its loop (unset but for break/return)
+  NodeId building = 0;  // the context of the object whose spec runs (Kind::new_field's)
+  // The class number the first object made in the run took: given back when the run is given up,
+  // so that the interpreter's replay numbers its objects as it would have (0: none made).
+  uint32_t first_class = 0;
   // The prints made before the run's first, noted at that print: those made since are held back
   // from its replay (no_prints while it made none).
   static constexpr uint64_t no_prints = ~uint64_t{0};
@@ -335,6 +348,8 @@ struct Form {
   bool function = true;      // a function's body, else a loop's block run in the loop's frame
   bool reduced = false;      // a block reduce runs, whose words of functions' contexts are read
                              //   from the run's activations (Kind::outer)
+  bool building = false;     // such a block, an object's spec: the words of the object it makes
+                             //   (owner, when made) are Kind::new_field, whatever object it is
   bool pushes = false;       // a body holding literal blocks: its calls note their activation
   bool holds_loops = false;  // a body holding loops, whose blocks no loop pass's form may note:
                              //   the forms their natives' passes run when the interpreter runs
@@ -431,6 +446,12 @@ void forget(const Cell& function);
 const Form* block_form_of(const Cell& block);
 // The form of a block reduce runs or of a paren compose runs, or nullptr.
 const Form* reduced_form_of(const Cell& block);
+// The form of an object's spec, bound to the object whose context is `object` (Kind::new_field
+// for its words), or an impure one; `blocks` gets the blocks it holds as code, the spec's own
+// excepted. Kept by the caller, under no block's note.
+std::unique_ptr<Form> compile_spec(const Cell& spec, NodeId object, std::vector<NodeId>& blocks);
+// The forms of specs kept (eval/pure_make.cpp) let go, as a new runtime starts.
+void forget_spec_forms();
 // compose's refinements in a node's `fixed`.
 inline constexpr uint8_t compose_deep = 1, compose_only = 2, compose_into = 4;
 // The refinements a path from a native's word names, as flags: 1 for the refinement at position

@@ -19,6 +19,7 @@
 #include "values/callables/function.hpp"
 #include "values/callables/routine.hpp"
 #include "values/objects/context.hpp"
+#include "values/objects/object.hpp"
 #include "values/maps/map_entries.hpp"
 #include "values/registry.hpp"
 #include "values/frames.hpp"
@@ -44,8 +45,6 @@ void note_fresh(Run& r, const Cell& made) {
 
 namespace {
 
-constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
-                                type_bit(Type::get_word) | type_bit(Type::refinement);
 
 // Text and binary: series that hold no values of their own, which a native walking its
 // arguments deep walks no deeper.
@@ -958,6 +957,10 @@ void undo_run(Run& r) {
   if (r.prints != Run::no_prints) {
     output::hold_back(output::prints_made() - r.prints);
     r.prints = Run::no_prints;
+  }
+  if (r.first_class) {
+    object::rewind_class_ids(r.first_class - 1);
+    r.first_class = 0;
   }
 }
 

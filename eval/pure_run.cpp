@@ -1158,22 +1158,30 @@ Step repeat_(const Node& n, Run& r, Cell& out) {
   return Step::normal;
 }
 
-// A pass's words (the node's setters from kids[2] on) set to a block's cells from i on, none past
-// the tail, as foreach's and remove-each's natives set them.
+// Whether foreach walks the series as the road does: a block's cells, or text's characters as
+// pick gives them when its entry is the one every series shares.
+inline bool walked(const Cell& data) {
+  return series::is_cell_series(data.type()) ||
+         (series::is_char_series(data.type()) &&
+          registry::raw_entry(data.type(), Action::pick) == registry::raw_entry(Type::series, Action::pick));
+}
+
+// A pass's words (the node's setters from kids[2] on) set to a block's cells, or text's
+// characters, from i on, none past the tail, as foreach's and remove-each's natives set them.
 inline Step words_for_pass(const Node& n, Run& r, const Cell& data, int32_t i, int32_t words) {
   int32_t length = series::length_total(data);
+  bool cells = series::is_cell_series(data.type());
   for (int32_t k = 0; k < words; ++k) {
-    Cell value = i + k < length ? block::cells(data)[i + k] : make_none();
+    Cell value = i + k >= length ? make_none() : cells ? block::cells(data)[i + k] : series::unit_value(data, i + k);
     if (Step s = set_for_pass(*n.kid[2 + k], r, value); s != Step::normal) return s;
   }
   return Step::normal;
 }
 
-// foreach of a block of words over a block's cells (text gives the run up): each pass sets the
-// words to the cells from its position on, none past the tail, as the native sets them, and the
-// next pass starts as many cells on.
+// foreach of a block of words over a block's cells or text's characters: each pass sets the
+// words to the values from its position on, none past the tail, as the native sets them, and the
+// next pass starts as many values on.
 [[gnu::noinline]] Step foreach_words(const Node& n, Run& r, const Cell& data, Cell& out) {
-  if (!series::is_cell_series(data.type())) return Step::given_up;
   int32_t words = n.count - 2, made = r.made;
   for (int32_t i = series_head(data) < 0 ? 0 : series_head(data); i < series::length_total(data); i += words) {
     if (signals::pending()) return Step::given_up;
@@ -1218,11 +1226,8 @@ Step foreach_(const Node& n, Run& r, Cell& out) {
     out = make_unset();
     return foreach_map(n, r, data, out);
   }
+  if (!walked(data)) return Step::given_up;
   bool cells = series::is_cell_series(data.type());
-  // text gives the characters pick gives, when its entry is the one every series shares
-  if (!cells && !(series::is_char_series(data.type()) &&
-                  registry::raw_entry(data.type(), Action::pick) == registry::raw_entry(Type::series, Action::pick)))
-    return Step::given_up;
   int32_t made = r.made;
   out = make_unset();
   if (n.fixed) [[unlikely]] return foreach_words(n, r, data, out);
@@ -1642,6 +1647,9 @@ Handler handler(const Node& n) {
     case Kind::compose: return compose_;
     case Kind::do_value: return do_value;
     case Kind::body_call: return body_call;
+    case Kind::make_object: return make_object;
+    case Kind::new_field: return new_field;
+    case Kind::set_new_field: return set_new_field;
   }
   return nullptr;
 }

@@ -13,8 +13,8 @@ namespace {
 
 // The words a body's copies hold alike, bound each to its own contexts (immediate values are
 // compared and kept bit for bit).
-constexpr uint64_t word_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
-                                type_bit(Type::get_word);
+constexpr uint64_t bound_types = type_bit(Type::word) | type_bit(Type::set_word) | type_bit(Type::lit_word) |
+                                 type_bit(Type::get_word);
 constexpr uint64_t code_types = type_bit(Type::block) | type_bit(Type::paren);
 // Literal values that refer to series (strings, files, binaries...): each copy runs its own, so two
 // copies' may differ.
@@ -36,7 +36,7 @@ bool hashed(const Cell& block, uint32_t& h, int depth, int32_t& cells) {
     if (++cells > most_cells) return false;
     const Cell& v = c[i];
     h = hash::mix_block(h, static_cast<uint32_t>(v.type()));
-    if (in(word_types, v.type()) || in(immediate_types, v.type())) {
+    if (in(bound_types, v.type()) || in(immediate_types, v.type())) {
       h = hash::mix_block(h, hash::value(v, true));
     } else if (in(own_types, v.type())) {
       // each copy's own: any value of the type
@@ -93,7 +93,7 @@ struct Comparison {
     Cell* y = block::cells_for_cache(b);
     for (int32_t i = head_of(a); i < end; ++i) {
       if (++cells > most_cells || x[i].type() != y[i].type()) return false;
-      if (in(word_types, x[i].type())) {
+      if (in(bound_types, x[i].type())) {
         if (!words(x[i], y[i])) return false;
       } else if (in(immediate_types, x[i].type())) {
         if (!same_payload(x[i], y[i])) return false;
@@ -119,7 +119,7 @@ bool keeps_nothing(const Form& core, const Node& n) {
     case Kind::constant:
       // a literal series is Kind::copied in a form made to be shared; a block makes `pushes`
       if (in(immediate_types, n.cell.type())) return true;
-      return in(word_types, n.cell.type()) && word::context(n.cell) != core.context &&
+      return in(bound_types, n.cell.type()) && word::context(n.cell) != core.context &&
              word::context(n.cell) != core.owner;
     default: return true;
   }

@@ -131,6 +131,10 @@ bool key_given(Run& r, const Cell& stored, Cell& out);
 void note_fresh(Run& r, const Cell& made);
 // compose of a block on the road (eval/pure_compose.cpp).
 Step compose_(const Node& n, Run& r, Cell& out);
+// make object! from a spec on the road, and the fields of the object it makes (eval/pure_make.cpp).
+Step make_object(const Node& n, Run& r, Cell& out);
+Step new_field(const Node& n, Run& r, Cell& out);
+Step set_new_field(const Node& n, Run& r, Cell& out);
 // A function with a C++ body called as a native is.
 Step body_call(const Node& n, Run& r, Cell& out);
 // A new block holding the values, as reduce makes it from the source block (room for the source's

@@ -503,7 +503,11 @@ class Generator {
           switch (c_.below(6)) {
             case 0: return cat({c_.one_of({"do [", "try [", "try/all ["}), body(d - 1), "]"});
             case 5:
-              // a word set and read through set and get, or a block attempted
+              // a word set and read through set and get, or a block attempted, or an object made
+              // from a spec reading its own fields and the body's words
+              if (c_.percent(25))
+                return cat({"(lw: make object! [fa: ", expr(d - 1), " fb: ", c_.one_of({"fa", "lw", "[fa]"}), " ",
+                            c_.one_of({"", "fa: 0 ", "fc: make object! [fd: fa] "}), "] lw/", c_.one_of({"fa", "fb"}), ")"});
               if (c_.percent(50)) return cat({"attempt [", body(d - 1), "]"});
               return cat({"(", c_.one_of({"set 'lw ", "set/any 'lw "}), expr(d - 1), " get/any 'lw)"});
             case 4:

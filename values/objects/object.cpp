@@ -33,6 +33,9 @@ uint32_t last_class_id() { return class_counter; }
 void reserve_class_ids(uint32_t last) {
   if (last > class_counter) class_counter = last;
 }
+void rewind_class_ids(uint32_t last) {
+  if (last < class_counter) class_counter = last;
+}
 
 Cell get_word_at(NodeId ctx, int32_t index) { return *context::word_at(ctx, index); }
 

@@ -29,6 +29,9 @@ uint32_t new_class_id();
 // the ids they were made with).
 uint32_t last_class_id();
 void reserve_class_ids(uint32_t last);
+// The numbers given after `last` are given again (an evaluation thrown away, whose objects are
+// gone, is replayed).
+void rewind_class_ids(uint32_t last);
 
 // ---- the cell
 

@@ -8,6 +8,11 @@
 namespace vyn::object {
 
 Cell* make(Cell* proto, Cell* spec, Type type);
+// make object! from a block spec, in the halves an evaluator running the spec itself takes: the
+// object pushed, its words collected and the spec's bound to it (the spec not run); then, once
+// the spec ran, the object finished as make finishes it.
+Cell* begin_block_spec(const Cell& spec);
+void end_block_spec(Cell* result);
 Cell* reflect(Cell* value, Cell* field);
 int32_t form(Cell* value, Cell* buffer, Cell* part, int32_t limit);
 int32_t mold(Cell* value, Cell* buffer, const MoldOptions& o, Cell* part, int32_t limit);

@@ -48,19 +48,30 @@ void from_object_spec(Cell* result, Cell* spec, bool from_prototype) {
   if (added || !from_prototype) set_class_id(*result, new_class_id());
 }
 
-void from_block_spec(Cell* result, Cell* spec, Cell* proto, bool from_prototype) {
+// The spec's words collected as the object's, its values block made to follow them, the spec
+// bound to it (a prototype's values duplicated).
+void bind_block_spec(Cell* result, const Cell& spec, Cell* proto, bool from_prototype) {
   NodeId ctx = context(*result);
-  bool added = context::collect_set_words(ctx, *spec);
-  // the values block follows the word list
+  bool added = context::collect_set_words(ctx, spec);
   Cell values = make_series(Type::block, context::values_word(ctx));
   while (block::length_total(values) < context::slot_count(ctx)) *block::alloc_tail(values) = make_unset();
-  context::bind_block(*spec, ctx, true);
+  context::bind_block(spec, ctx, true);
   if (from_prototype) duplicate_values(context(*proto), ctx, false);
   if (added || !from_prototype) set_class_id(*result, new_class_id());
   store_self(*result);
-  evaluate(*spec);
+}
+
+// Once the spec ran: the marks its sets left cleared.
+void clear_marks(const Cell& result) {
+  NodeId ctx = context(result);
   clear_cell_flags(ctx);
   clear_flag_range(context::values_word(ctx));
+}
+
+void from_block_spec(Cell* result, Cell* spec, Cell* proto, bool from_prototype) {
+  bind_block_spec(result, *spec, proto, from_prototype);
+  evaluate(*spec);
+  clear_marks(*result);
 }
 
 bool is_word(const Cell& w, predefined::S s) {
@@ -98,6 +109,19 @@ Cell* make(Cell* proto, Cell* spec, Type) {
   ensure_events(result);
   store_self(*result);
   return result;
+}
+
+Cell* begin_block_spec(const Cell& spec) {
+  Cell* result = stack::push_unset();
+  make_context_at(result, 4);
+  bind_block_spec(result, spec, nullptr, false);
+  return result;
+}
+
+void end_block_spec(Cell* result) {
+  clear_marks(*result);
+  ensure_events(result);
+  store_self(*result);
 }
 
 bool collect_words(NodeId ctx, Cell spec, bool keep_words) {

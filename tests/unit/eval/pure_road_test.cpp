@@ -161,7 +161,7 @@ TEST_F(PureRoad, StackLimitsThroughBlockLoops) {
 // The same through try and catch, which push a frame of their own and one for their block, and
 // through exit and throw on the way back; through do of a block worked out, compose's parens and
 // a sort's comparator called back.
-TEST_F(PureRoad, StackLimitsThroughTryCatchDoComposeAndSort) {
+TEST_F(PureRoad, StackLimitsThroughExitsDoComposeSortAndMake) {
   std::vector<int32_t> depths = deep_depths();
   auto texts = depth_programs({"f: func [a] [catch [either a <= 0 [0] [f a - 1]]]",
                                "f: func [a] [catch [if a <= 0 [throw 0] 1 + f a - 1]]",
@@ -171,7 +171,11 @@ TEST_F(PureRoad, StackLimitsThroughTryCatchDoComposeAndSort) {
                                "f: func [a] [do [if a <= 0 [exit] f a - 1] a]",
                                "f: func [a] [do either a <= 0 [[0]] [[f a - 1]]]",
                                "f: func [a] [first compose [(either a <= 0 [0] [f a - 1]) x]]",
-                               "c: func [x y] [if x > 0 [f x - 1] x < y]\nf: func [a] [first sort/compare reduce [a 0] :c]"},
+                               "c: func [x y] [if x > 0 [f x - 1] x < y]\nf: func [a] [first sort/compare reduce [a 0] :c]",
+                               "f: func [a /local o] [o: make object! [v: either a <= 0 [0] [f a - 1]] o/v]",
+                               "f: func [a /local o] [o: make object! [v: a w: a + 1] either a <= 0 [o/v] [f o/w - 2]]",
+                               "f: func [a] [first compose/into [(either a <= 0 [0] [f a - 1])] copy []]",
+                               "f: func [a] [loop 2 [break/return either a <= 0 [0] [f a - 1]]]"},
                               depths);
   for (const Answers& a : compare(texts)) EXPECT_EQ(a.road, a.interpreter) << a.text;
 }
