@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/cell.hpp"
+#include "core/cycles.hpp"
 #include "eval/branch_natives.hpp"
 #include "eval/fast_ops.hpp"
 #include "eval/interp_steps.hpp"
@@ -232,7 +233,7 @@ struct Activation {
 // as the interpreter's steps would use it, the words set so far and the blocks appended to.
 struct Run {
   Run(Cell* s, int32_t frames, int32_t cells)
-      : slots(s), frames_left(frames), cells_left(cells), frames_start(frames) {}
+      : slots(s), frames_left(frames), cells_left(cells), frames_start(frames), cycles(cycles::depth()) {}
   Cell* slots;
   int32_t frames_left;
   int32_t cells_left;
@@ -258,6 +259,9 @@ struct Run {
   // The class number the first object made in the run took: given back when the run is given up,
   // so that the interpreter's replay numbers its objects as it would have (0: none made).
   uint32_t first_class = 0;
+  // The cycle stack's depth when the run began: C++ work given up part way (a deep copy thrown
+  // out of) leaves the series it walked on it, and later walks would pass them by.
+  int cycles;
   // The prints made before the run's first, noted at that print: those made since are held back
   // from its replay (no_prints while it made none).
   static constexpr uint64_t no_prints = ~uint64_t{0};

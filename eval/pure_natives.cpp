@@ -81,6 +81,22 @@ bool made_in(const Run& r, const Cell& value) {
 // keys and values are: walked one level. (A larger map is not looked through: a look-up in it
 // costs far less than that.)
 constexpr int32_t most_map_cells = 64;
+// Whether a block holds nothing but values that refer to no series, words, text, and blocks (or
+// paths, parens) of such, nested no deeper than a native's room on the road lets a deep copy go: the
+// code a function is made from.
+bool code_only(const Cell& block, int32_t level = 0) {
+  constexpr int32_t most_levels = 8;
+  if (level > most_levels) return false;
+  int32_t end = block::length_total(block);
+  const Cell* c = block::cells(block);
+  for (int32_t i = series_head(block) < 0 ? 0 : series_head(block); i < end; ++i) {
+    Type t = c[i].type();
+    if (in(immediate_types, t) || in(flat_types, t) || in(word_types, t)) continue;
+    if (!block::is_any_block(t) || t == Type::hash || !code_only(c[i], level + 1)) return false;
+  }
+  return true;
+}
+
 bool shallow(const Cell& value) {
   if (!value.is(Type::block) && !value.is(Type::map)) return false;
   int32_t end = block::length_total(value);  // a map's cell refers to its block of pairs
@@ -100,6 +116,7 @@ bool shallow(const Cell& value) {
 // road: called_back).
 [[gnu::noinline]] bool also_harmless(effect::Flags flags, const Cell& value) {
   if ((flags & effect::compares_first) && in(word_types, value.type())) return true;
+  if ((flags & effect::makes_function) && value.is(Type::block)) return code_only(value);
   if ((flags & effect::deep_refined) && series::is_cell_series(value.type())) return true;
   return (flags & effect::changes_first) && value.is(Type::function);
 }
@@ -289,11 +306,18 @@ struct StackMark {
   }
 };
 
+// Whether a native's answer no run holds is a function a native making one made.
+[[gnu::noinline, gnu::cold]] Step made_function(Flow f, const Node* n, const Cell& out) {
+  return f == Flow::normal && n && (n->effects & effect::makes_function) && out.is(Type::function) ? Step::normal
+                                                                                                   : Step::given_up;
+}
+
 // The steps of a callee, run under the guard: an error raised, a collection due, an exit or the
 // heap refusing inside them gives the run up. The answer its result slot holds, which a run
 // keeps only when it is a value a word stands for; whatever it pushed goes at once.
 template <class Steps>
-[[gnu::always_inline]] inline Step guarded(const StackMark& mark, Cell& out, Steps steps) {
+[[gnu::always_inline]] inline Step guarded(const StackMark& mark, Cell& out, Steps steps,
+                                           const Node* n = nullptr) {
   bool was_on = run_guard::on;
   run_guard::on = true;
   Flow f;
@@ -311,8 +335,10 @@ template <class Steps>
   run_guard::on = was_on;
   if (f == Flow::normal) copy_fresh(out, *stack::arguments());
   mark.cut();
-  // unset (print's answer) is a value a run may hold, as a loop's: what takes it checks for it
-  return f == Flow::normal && in(plain_types | type_bit(Type::unset), out.type()) ? Step::normal : Step::given_up;
+  // unset (print's answer) is a value a run may hold, as a loop's: what takes it checks for it; a
+  // function too, from a native making one (what takes it checks for it)
+  if (f == Flow::normal && in(plain_types | type_bit(Type::unset), out.type())) [[likely]] return Step::normal;
+  return made_function(f, n, out);
 }
 
 // The call's table of refinements for a path to a native: each used one's first argument, as the
@@ -341,14 +367,17 @@ const int32_t* refinements_used(const Node& n, int32_t* table) {
   for (int32_t i = 0; i < count; ++i) top[i] = args[i];
   stack::set_arguments(top);
   stack::set_top(top + count);
-  return guarded(mark, out, [&] {
-    if (n.native_entry) return n.native_entry(Call{top, refs, false});
-    if (n.action_entry) {
-      n.action_entry(Call{top, refs, false});
-      return Flow::normal;
-    }
-    return exec_routine(callee, n.cell);
-  });
+  return guarded(
+      mark, out,
+      [&] {
+        if (n.native_entry) return n.native_entry(Call{top, refs, false});
+        if (n.action_entry) {
+          n.action_entry(Call{top, refs, false});
+          return Flow::normal;
+        }
+        return exec_routine(callee, n.cell);
+      },
+      &n);
 }
 [[gnu::noinline]] Step entry_call(const Node& n, const Cell& callee, const Cell* args, int32_t count, Cell& out) {
   return entry_steps(n, callee, args, count, out, refinements_off.data());
@@ -938,6 +967,7 @@ void keep_changes(Run& r) {
 // Pokes, then appends, then the series kept: a series is kept with the units it held before the
 // run's pokes and appends to it, and whatever they write back to it is written over.
 void undo_run(Run& r) {
+  if (cycles::depth() > r.cycles) cycles::pop_n(cycles::depth() - r.cycles);
   for (; r.pokes > 0; --r.pokes) {
     const Poked& p = poke_log.back();
     series::write_unit(p.series, p.index, p.old);

@@ -507,7 +507,7 @@ class Generator {
               // from a spec reading its own fields and the body's words
               if (c_.percent(25))
                 return cat({"(lw: make object! [fa: ", expr(d - 1), " fb: ", c_.one_of({"fa", "lw", "[fa]"}), " ",
-                            c_.one_of({"", "fa: 0 ", "fc: make object! [fd: fa] "}), "] lw/", c_.one_of({"fa", "fb"}), ")"});
+                            c_.one_of({"", "fa: 0 ", "fc: make object! [fd: fa] ", "fm: does [fa + 1] ", "fm: func [x] [either x [fa] [[fb]]] "}), "] lw/", c_.one_of({"fa", "fb"}), ")"});
               if (c_.percent(50)) return cat({"attempt [", body(d - 1), "]"});
               return cat({"(", c_.one_of({"set 'lw ", "set/any 'lw "}), expr(d - 1), " get/any 'lw)"});
             case 4:

@@ -74,6 +74,11 @@ inline constexpr Flags compares_first = 4096;
 // every refinement off it walks its arguments one level.
 inline constexpr Flags deep_refined = 8192;
 
+// With deep: makes a function from a spec and a body it copies deep (func, does...), and does
+// nothing else: its walk copies and binds the blocks, reading no value, pushing a cell or so a
+// level, and its answer is the new function.
+inline constexpr Flags makes_function = 16384;
+
 // The flags left once those its arguments explain are set aside: what a native may do whatever
 // arguments the record-free road hands it.
 constexpr Flags beyond_arguments(Flags f) {
@@ -82,7 +87,7 @@ constexpr Flags beyond_arguments(Flags f) {
   if (f & makes) f &= ~(runs_code | reads_frames);
   if (f & changes_first) f &= ~(writes | runs_code);
   return f & ~(through_arguments | port_writes | changes_first | outputs | makes | answers_new | walks_first |
-                compares_first | deep_refined);
+                compares_first | deep_refined | makes_function);
 }
 
 }  // namespace vyn::effect

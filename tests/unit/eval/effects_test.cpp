@@ -18,7 +18,7 @@ constexpr effect::Flags all_flags =
     effect::writes | effect::runs_code | effect::reads_frames | effect::deep | effect::writes_arguments | effect::appends |
     effect::port_writes | effect::changes_first | effect::outputs | effect::makes | effect::answers_new |
     effect::walks_first | effect::compares_first |
-    effect::deep_refined;
+    effect::deep_refined | effect::makes_function;
 
 struct Case {
   const char* word;
@@ -70,7 +70,7 @@ TEST_F(Effects, TheRowsSayWhatTheirCallablesMayDo) {
       {"break", effect::reads_frames},
       // walks that push per level: deep copies, molding, objects compared field by field
       {"equal?", effect::deep}, {"mold", effect::deep}, {"copy", effect::deep | effect::port_writes | effect::answers_new | effect::deep_refined},
-      {"func", effect::deep},
+      {"func", effect::deep | effect::makes_function}, {"does", effect::deep | effect::makes_function},
       // searches that walk their series one level, comparing its values with the value sought
       {"find", effect::deep | effect::compares_first}, {"select", effect::deep | effect::compares_first},
   };
