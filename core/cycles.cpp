@@ -4,9 +4,12 @@
 #include "core/error.hpp"
 
 namespace vyn::cycles {
+namespace detail {
+int used = 0;
+}  // namespace detail
 namespace {
 NodeId stack[capacity];
-int used = 0;
+using detail::used;
 }  // namespace
 
 void push(NodeId node) {
@@ -22,7 +25,6 @@ void pop() {
 }
 void pop_n(int n) { used = n > used ? 0 : used - n; }
 void reset() { used = 0; }
-int depth() { return used; }
 NodeId* begin() { return stack; }
 NodeId* end() { return stack + used; }
 

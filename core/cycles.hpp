@@ -14,7 +14,10 @@ void pop();
 void pop_n(int n);
 void reset();
 bool find(NodeId node);
-int depth();
+namespace detail {
+extern int used;
+}
+inline int depth() { return detail::used; }
 NodeId* begin();  // the stored nodes, for the collector
 NodeId* end();
 

@@ -116,7 +116,6 @@ bool shallow(const Cell& value) {
 // road: called_back).
 [[gnu::noinline]] bool also_harmless(effect::Flags flags, const Cell& value) {
   if ((flags & effect::compares_first) && in(word_types, value.type())) return true;
-  if ((flags & effect::makes_function) && value.is(Type::block)) return code_only(value);
   if ((flags & effect::deep_refined) && series::is_cell_series(value.type())) return true;
   return (flags & effect::changes_first) && value.is(Type::function);
 }
@@ -227,7 +226,7 @@ Handler quick_routine(const Node& n, Quick q) {
 
 Handler native_routine(const Node& n, Quick q) {
   switch (q) {
-    case Quick::none: return native_call;
+    case Quick::none: return n.effects & effect::makes_function ? maker_call : native_call;
     case Quick::length: return quick_routine<1, quick::length>(n, q);
     case Quick::pick: return quick_routine<2, quick::pick>(n, q);
     case Quick::head: return quick_routine<1, quick::position<Action::head_q, series::head_answer>>(n, q);
@@ -306,18 +305,12 @@ struct StackMark {
   }
 };
 
-// Whether a native's answer no run holds is a function a native making one made.
-[[gnu::noinline, gnu::cold]] Step made_function(Flow f, const Node* n, const Cell& out) {
-  return f == Flow::normal && n && (n->effects & effect::makes_function) && out.is(Type::function) ? Step::normal
-                                                                                                   : Step::given_up;
-}
-
 // The steps of a callee, run under the guard: an error raised, a collection due, an exit or the
 // heap refusing inside them gives the run up. The answer its result slot holds, which a run
 // keeps only when it is a value a word stands for; whatever it pushed goes at once.
-template <class Steps>
-[[gnu::always_inline]] inline Step guarded(const StackMark& mark, Cell& out, Steps steps,
-                                           const Node* n = nullptr) {
+// With Functions, the answer may be a function too (a native making one: makes_function).
+template <bool Functions = false, class Steps>
+[[gnu::always_inline]] inline Step guarded(const StackMark& mark, Cell& out, Steps steps) {
   bool was_on = run_guard::on;
   run_guard::on = true;
   Flow f;
@@ -335,10 +328,9 @@ template <class Steps>
   run_guard::on = was_on;
   if (f == Flow::normal) copy_fresh(out, *stack::arguments());
   mark.cut();
-  // unset (print's answer) is a value a run may hold, as a loop's: what takes it checks for it; a
-  // function too, from a native making one (what takes it checks for it)
-  if (f == Flow::normal && in(plain_types | type_bit(Type::unset), out.type())) [[likely]] return Step::normal;
-  return made_function(f, n, out);
+  // unset (print's answer) is a value a run may hold, as a loop's: what takes it checks for it
+  constexpr uint64_t answers = plain_types | type_bit(Type::unset) | (Functions ? type_bit(Type::function) : 0);
+  return f == Flow::normal && in(answers, out.type()) ? Step::normal : Step::given_up;
 }
 
 // The call's table of refinements for a path to a native: each used one's first argument, as the
@@ -359,6 +351,7 @@ const int32_t* refinements_used(const Node& n, int32_t* table) {
 // gives the run up before anything could look. The run's room counts the frame's cells, so they
 // fit. A native or action runs through its entry, a routine through its call, which converts its
 // arguments and may push a frame of its own.
+template <bool Functions = false>
 [[gnu::always_inline]] inline Step entry_steps(const Node& n, const Cell& callee, const Cell* args, int32_t count,
                                                 Cell& out, const int32_t* refs) {
   StackMark mark;  // a routine's frame, or one a native left when it raised, goes too
@@ -367,20 +360,21 @@ const int32_t* refinements_used(const Node& n, int32_t* table) {
   for (int32_t i = 0; i < count; ++i) top[i] = args[i];
   stack::set_arguments(top);
   stack::set_top(top + count);
-  return guarded(
-      mark, out,
-      [&] {
-        if (n.native_entry) return n.native_entry(Call{top, refs, false});
-        if (n.action_entry) {
-          n.action_entry(Call{top, refs, false});
-          return Flow::normal;
-        }
-        return exec_routine(callee, n.cell);
-      },
-      &n);
+  return guarded<Functions>(mark, out, [&] {
+    if (n.native_entry) return n.native_entry(Call{top, refs, false});
+    if (n.action_entry) {
+      n.action_entry(Call{top, refs, false});
+      return Flow::normal;
+    }
+    return exec_routine(callee, n.cell);
+  });
 }
 [[gnu::noinline]] Step entry_call(const Node& n, const Cell& callee, const Cell* args, int32_t count, Cell& out) {
   return entry_steps(n, callee, args, count, out, refinements_off.data());
+}
+// A native making a function (makes_function), whose answer is one.
+[[gnu::noinline]] Step maker_entry_call(const Node& n, const Cell* args, Cell& out) {
+  return entry_steps<true>(n, n.seen, args, n.count, out, refinements_off.data());
 }
 // With refinements used (a path to a native).
 [[gnu::noinline]] Step refined_entry_call(const Node& n, const Cell& callee, const Cell* args, int32_t count,
@@ -655,10 +649,24 @@ template <bool Refined = false>
 }  // namespace
 
 Step native_call(const Node& n, Run& r, Cell& out) {
-  if (!checked(n) && !check_native(n)) return Step::given_up;
+  if (!checked(n)) {
+    if (!check_native(n)) return Step::given_up;
+    if (n.run == maker_call) return maker_call(n, r, out);  // the routine the check chose
+  }
   Cell args[most_arguments];
   if (Step s = arguments_made(n, r, args, out); s != Step::normal) return s;
   return native_called(n, r, args, out);
+}
+
+// func and its kin (makes_function): on a body of code their deep copy may walk, the new function.
+Step maker_call(const Node& n, Run& r, Cell& out) {
+  if (!checked(n) && !check_native(n)) return Step::given_up;
+  Cell args[most_arguments];
+  if (Step s = arguments_made(n, r, args, out); s != Step::normal) return s;
+  for (int32_t i = 0; i < n.count; ++i)
+    if (!in(immediate_types, args[i].type()) && !(args[i].is(Type::block) && code_only(args[i]))) return Step::given_up;
+  if (signals::pending()) return Step::given_up;
+  return maker_entry_call(n, args, out);
 }
 
 // The path's native: the one the compile saw, its refinements in the same places; the row's

@@ -103,6 +103,7 @@ bool under_guard(Work work) {
 
 // The steps of natives called from a run (eval/pure_natives.cpp).
 Step native_call(const Node& n, Run& r, Cell& out);
+Step maker_call(const Node& n, Run& r, Cell& out);
 Step native_path(const Node& n, Run& r, Cell& out);
 Step infix_native(const Node& n, Run& r, Cell& out);
 // What a run given up leaves to its replay: the blocks it appended to set back to their lengths
