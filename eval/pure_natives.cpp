@@ -45,7 +45,6 @@ void note_fresh(Run& r, const Cell& made) {
 
 namespace {
 
-
 // Text and binary: series that hold no values of their own, which a native walking its
 // arguments deep walks no deeper.
 constexpr uint64_t flat_types = type_bit(Type::string) | type_bit(Type::file) | type_bit(Type::url) |
