@@ -462,8 +462,9 @@ class Compiler {
     uint8_t flags = 0;
     for (int32_t k = 0; k < refs.used; ++k) {
       int place = refs.places[k];
-      flags |= place == Ref::deep ? compose_deep : place == Ref::only ? compose_only : place == Ref::into ? compose_into : 0;
-      if (place != Ref::deep && place != Ref::only && place != Ref::into) return false;
+      uint8_t flag = place == Ref::deep ? compose_deep : place == Ref::only ? compose_only : place == Ref::into ? compose_into : 0;
+      if (!flag) return false;
+      flags |= flag;
     }
     return compose(p, native, flags, code, position, end, out);
   }
@@ -840,10 +841,10 @@ class Compiler {
         // set/any, get/any
         int any = index == static_cast<int>(natives::Native::set_) ? natives::Refs<natives::Native::set_>::any
                                                                    : natives::Refs<natives::Native::get_>::any;
-        return refinement_flags(*v, p, any) == 1 && word_access(block::cells(p)[0], *v, index, code, position, end, out);
+        return names_only(*v, p, any) && word_access(block::cells(p)[0], *v, index, code, position, end, out);
       }
       if (index == static_cast<int>(natives::Native::try_))
-        return refinement_flags(*v, p, natives::Refs<natives::Native::try_>::all) == 1 &&
+        return names_only(*v, p, natives::Refs<natives::Native::try_>::all) &&
                try_all(block::cells(p)[0], code, position, end, out);
       if (index == static_cast<int>(natives::Native::catch_))
         return named(*v, p, natives::Refs<natives::Native::catch_>::name) && named_catch(p, code, position, end, out);

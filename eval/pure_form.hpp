@@ -101,7 +101,8 @@ enum class Kind : uint8_t {
               //   a form of its own (reduced_form_of), each expression's value kept
   compose,    // cell: the word of compose, or a path from it to /deep or /only; index: its native's;
               //   fixed: compose_deep, compose_only and compose_into as the path names them;
-              //   kids[first]: the block's expression, then for /into the output's (count: 2). Each paren runs on a form of its own (reduced_form_of)
+              //   kids[first]: the block's expression, then for /into the output's (count: 2).
+              //   Each paren runs on a form of its own (reduced_form_of)
   do_value,   // cell: the word of do; index: its native's; kids[first]: the value's expression, a
               //   block (or paren) run on a form of its own (reduced_form_of), its last value do's
   word_access,  // cell: the word of set or get (or of a path from it naming /any); index: its
@@ -458,11 +459,9 @@ std::unique_ptr<Form> compile_spec(const Cell& spec, NodeId object, std::vector<
 void forget_spec_forms();
 // compose's refinements in a node's `fixed`.
 inline constexpr uint8_t compose_deep = 1, compose_only = 2, compose_into = 4;
-// The refinements a path from a native's word names, as flags: 1 for the refinement at position
-// `first` of the native's row, 2 for the one at `second`; no_flags when it names any other, or
-// one taking arguments.
-inline constexpr uint8_t no_flags = 0xFF;
-uint8_t refinement_flags(const Cell& native, const Cell& path, int first, int second = -1);
+// Whether a path from a native's word names one refinement, the one at position `refinement` of
+// the native's row, taking no argument.
+bool names_only(const Cell& native, const Cell& path, int refinement);
 
 // What the callable may do beyond reading its arguments (values/callables/effects.hpp).
 effect::Flags effects_of(const Cell& callable);

@@ -44,7 +44,7 @@ std::array<SpecForm, most_specs> specs;
 
 // A cell of code as a spec's form depends on it.
 inline Cell as_seen(Cell c, NodeId object) {
-  if (in(word_types, c.type()) && word::context(c) == object) c.w1 = building_mark;
+  if (in(word_types, c.type()) && word::context(c) == object) word::set_context(c, building_mark);
   return c;
 }
 
@@ -55,9 +55,7 @@ bool holds(const SpecForm& s, const Cell& block, NodeId object, size_t& at) {
   ++at;
   const Cell* c = block::cells(block);
   for (int32_t i = 0; i < length; ++i, ++at) {
-    Cell seen = as_seen(c[i], object);
-    const Cell& kept = s.cells[at];
-    if (seen.header != kept.header || seen.w1 != kept.w1 || seen.w2 != kept.w2 || seen.w3 != kept.w3) return false;
+    if (!same_cell(as_seen(c[i], object), s.cells[at])) return false;
   }
   return true;
 }

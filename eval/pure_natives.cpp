@@ -725,16 +725,10 @@ bool native_refinements(const Cell& callable, const Cell& path, NativeRefinement
   return true;
 }
 
-uint8_t refinement_flags(const Cell& native, const Cell& path, int first, int second) {
+bool names_only(const Cell& native, const Cell& path, int refinement) {
   NativeRefinements refs;
-  if (!native_refinements(native, path, refs) || refs.count != refs.fixed) return no_flags;
-  uint8_t flags = 0;
-  for (int32_t k = 0; k < refs.used; ++k) {
-    if (refs.places[k] == first) flags |= 1;
-    else if (refs.places[k] == second) flags |= 2;
-    else return no_flags;
-  }
-  return flags;
+  return native_refinements(native, path, refs) && refs.count == refs.fixed && refs.used == 1 &&
+         refs.places[0] == refinement;
 }
 
 namespace {
