@@ -1009,13 +1009,13 @@ class Compiler {
       blocks.push_back(series_node(b));
       int depth = depth_;
       if (!sequence(b, n.first, n.count)) {
-        // a block that calls a function before its first call gives the run up when chosen; the
-        // form is made again later, the function's list made by then
-        if (!unmade_) return false;
+        // a block the road cannot take gives the run up when chosen, and the interpreter runs the
+        // call: the other blocks keep the road (replace's search, beside its parse). One that calls
+        // a function before its first call is made again later, the function's list made by then.
         depth_ = depth;
-        unmade_ = false;
         n = Node{Kind::unmade};
-        n.cell = unmade_word_;
+        if (unmade_) n.cell = unmade_word_; else n.fixed = 1;
+        unmade_ = false;
       }
       list.push_back(add(n));
     }

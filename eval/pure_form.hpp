@@ -93,7 +93,7 @@ enum class Kind : uint8_t {
   throw_,     // cell: the word of throw; index: its native's; kids[first]: the value's
               //   expression; with throw/name the name's expression next (count: 2)
   unmade,     // a branch's block that calls a function whose argument list is not made yet (its
-              //   first call is to come): the run gives up there
+              //   first call is to come), or (fixed: 1) one the road cannot take: the run gives up there
   outer,      // cell: in a block reduce runs, a word of a function's context: read from the run's
               //   activation of that function, or the interpreter's when the run has none open
   set_outer,  // cell: such a set-word; kids[first]: the value's expression

@@ -109,12 +109,12 @@ bool shallow(const Cell& value) {
 
 // An argument of a native whose row walks or writes through its arguments: one that refers to no
 // series, or for a native that only walks them, text; a series made in the run may be written.
-// The arguments a row's flags let through besides: a word a search compares by its spelling, a
-// block a plain copy walks one level (a path call's effects never say so), a function handed to
-// a native that changes its first argument (data to it, or a comparator it calls back on the
-// road: called_back).
+// The arguments a row's flags let through besides: a word (no walk enters its context: a search
+// compares it by its spelling, reflect takes it for the field asked), a block a plain copy walks
+// one level (a path call's effects never say so), a function handed to a native that changes its
+// first argument (data to it, or a comparator it calls back on the road: called_back).
 [[gnu::noinline]] bool also_harmless(effect::Flags flags, const Cell& value) {
-  if ((flags & effect::compares_first) && in(word_types, value.type())) return true;
+  if (in(word_types, value.type())) return true;
   if ((flags & effect::deep_refined) && series::is_cell_series(value.type())) return true;
   return (flags & effect::changes_first) && value.is(Type::function);
 }

@@ -1480,10 +1480,11 @@ Step return_(const Node& n, Run& r, Cell& out) {
   return takes(n.types[0], out) ? Step::returned : Step::given_up;
 }
 
-// A branch's block made before a function it calls had its argument list: the interpreter runs
-// the call, and its callees may take the road (nothing was thrown away for them).
+// A branch's block made before a function it calls had its argument list, or one the road cannot
+// take (fixed): the interpreter runs the call, and its callees may take the road (nothing was
+// thrown away for them).
 Step unmade(const Node& n, Run&, Cell&) {
-  n.callee->met_unmade = true;
+  if (!n.fixed) n.callee->met_unmade = true;
   callee_off = true;
   return Step::given_up;
 }

@@ -342,8 +342,8 @@ class Generator {
     if (r < 78 && can_call()) return call(d);
     if (r < 88) {
       std::string k = c_.one_of({"either", "if", "unless"});
-      std::string s = cat({k, " ", expr(d - 1), " [", body(d - 1), "]"});
-      return k == "either" ? cat({s, " [", body(d - 1), "]"}) : s;
+      std::string s = cat({k, " ", expr(d - 1), " [", branch_body(d - 1), "]"});
+      return k == "either" ? cat({s, " [", branch_body(d - 1), "]"}) : s;
     }
     if (r < 94) return "return " + expr(d - 1);
     if (set_.empty()) return leaf();
@@ -383,6 +383,12 @@ class Generator {
     return cat({expr(2), " ", down});
   }
 
+  // A branch's block, now and then opening with a parse whose paren sets a global (a block the
+  // road cannot take: a run gives up when it is chosen, the rest of the body keeping the road).
+  std::string branch_body(int d) {
+    if (!c_.percent(10)) return body(d);
+    return cat({"parse \"ab\" [skip (g1: g1 + 1) \"b\"] ", body(d)});
+  }
   std::string body(int d) {
     std::string s = expr(d);
     if (c_.percent(50)) s += " " + expr(d);
