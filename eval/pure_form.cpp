@@ -530,8 +530,36 @@ class Compiler {
     Node n{is_case ? Kind::case_ : Kind::any_all};
     n.cell = w;
     n.index = index;
-    if (!(is_case ? cases(b, n.first, n.count) : sequence(b, n.first, n.count))) return false;
+    if (!(is_case ? cases(b, n.first, n.count) : tried_in_turn(b, n.first, n.count))) return false;
     out = add(n);
+    return true;
+  }
+
+  // any's or all's expressions, taken in turn: from the first the road cannot take (or that calls
+  // a function before its first call), a node that gives the run up when reached, as a branch's
+  // block is (Kind::unmade); nothing after it runs before it.
+  bool tried_in_turn(const Cell& block, int32_t& first, uint16_t& count) {
+    if (++depth_ > most_depth) return false;
+    int depth = depth_;
+    int32_t end = block::length_total(block);
+    int32_t position = series_head(block) < 0 ? 0 : series_head(block);
+    std::vector<int32_t> list;
+    while (position < end) {
+      int32_t node;
+      if (!expression(block, position, end, node)) {
+        depth_ = depth;
+        Node n{Kind::unmade};
+        if (unmade_) n.cell = unmade_word_; else n.fixed = 1;
+        unmade_ = false;
+        list.push_back(add(n));
+        break;
+      }
+      list.push_back(node);
+    }
+    if (list.size() > UINT16_MAX) return false;
+    first = children(list);
+    count = static_cast<uint16_t>(list.size());
+    --depth_;
     return true;
   }
 

@@ -79,7 +79,8 @@ class Choices {
 };
 
 // The program's harness: `show` runs a call inside try and notes what it gave in `out`; the
-// program's last value is the transcript as one string.
+// program's last value is the transcript as one string. The globals the programs read start the
+// same in both transcripts (an object's spec reads lw before the program may have set it).
 inline constexpr const char* harness_head = R"vyn(out: copy []
 show: func [code /local r] [
 	set/any 'r try code
@@ -87,7 +88,7 @@ show: func [code /local r] [
 		mold/all reduce [r/type r/id r/arg1 r/arg2 r/arg3 mold/all r/near mold/all r/where get in r 'stack]
 	] [mold/all :r]
 ]
-g1: 10 g2: true
+g1: 10 g2: true lw: none
 )vyn";
 inline constexpr const char* harness_tail = R"vyn(
 append out mold/all reduce [:g1 :g2 stack-size? frame-index?]
@@ -341,6 +342,12 @@ class Generator {
     if (r < 63) return cat({"(", expr(d - 1), ")"});
     if (r < 78 && can_call()) return call(d);
     if (r < 88) {
+      // any and all, now and then with a parse among their expressions (from there the run gives
+      // up when it is reached)
+      if (c_.percent(15))
+        return cat({c_.one_of({"any [", "all ["}), expr(d - 1), " ",
+                    c_.percent(50) ? std::string("parse \"ab\" [skip (g1: g1 + 1) \"b\"]") : expr(d - 1), " ",
+                    expr(d - 1), "]"});
       std::string k = c_.one_of({"either", "if", "unless"});
       std::string s = cat({k, " ", expr(d - 1), " [", branch_body(d - 1), "]"});
       return k == "either" ? cat({s, " [", branch_body(d - 1), "]"}) : s;
