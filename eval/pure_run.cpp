@@ -1255,7 +1255,7 @@ Step remove_each_(const Node& n, Run& r, Cell& out) {
     r.made = made;
     if (Step set = words_for_pass(n, r, data, i, words); set != Step::normal) return set;
     Cell value;
-    s = step(*n.kid[1], r, value);
+    s = step_into(*n.kid[1], r, value, out);  // a return's value is the call's
     if (s == Step::broke) break;
     if (s != Step::normal && s != Step::continued) return s;
     if (s == Step::normal && logic::truthy(value)) {
