@@ -96,14 +96,31 @@ class Compiler {
     return true;
   }
 
-  bool sequence(const Cell& block, int32_t& first, uint16_t& count) {
+  // A node that gives the run up when reached, in place of code the road cannot take or that
+  // calls a function before its first call (Kind::unmade).
+  Node give_up_node() {
+    Node n{Kind::unmade};
+    if (unmade_) n.cell = unmade_word_; else n.fixed = 1;
+    unmade_ = false;
+    return n;
+  }
+
+  // A block's expressions. In turn (any's and all's): from the first the road cannot take, a node
+  // that gives the run up when reached, as a branch's block is; nothing after it runs before it.
+  bool sequence(const Cell& block, int32_t& first, uint16_t& count, bool in_turn = false) {
     if (++depth_ > most_depth) return false;
+    int depth = depth_;
     int32_t end = block::length_total(block);
     int32_t position = series_head(block) < 0 ? 0 : series_head(block);
     std::vector<int32_t> list;
     while (position < end) {
       int32_t node;
-      if (!expression(block, position, end, node)) return false;
+      if (!expression(block, position, end, node)) {
+        if (!in_turn) return false;
+        depth_ = depth;
+        list.push_back(add(give_up_node()));
+        break;
+      }
       list.push_back(node);
     }
     if (list.size() > UINT16_MAX) return false;
@@ -530,36 +547,8 @@ class Compiler {
     Node n{is_case ? Kind::case_ : Kind::any_all};
     n.cell = w;
     n.index = index;
-    if (!(is_case ? cases(b, n.first, n.count) : tried_in_turn(b, n.first, n.count))) return false;
+    if (!(is_case ? cases(b, n.first, n.count) : sequence(b, n.first, n.count, true))) return false;
     out = add(n);
-    return true;
-  }
-
-  // any's or all's expressions, taken in turn: from the first the road cannot take (or that calls
-  // a function before its first call), a node that gives the run up when reached, as a branch's
-  // block is (Kind::unmade); nothing after it runs before it.
-  bool tried_in_turn(const Cell& block, int32_t& first, uint16_t& count) {
-    if (++depth_ > most_depth) return false;
-    int depth = depth_;
-    int32_t end = block::length_total(block);
-    int32_t position = series_head(block) < 0 ? 0 : series_head(block);
-    std::vector<int32_t> list;
-    while (position < end) {
-      int32_t node;
-      if (!expression(block, position, end, node)) {
-        depth_ = depth;
-        Node n{Kind::unmade};
-        if (unmade_) n.cell = unmade_word_; else n.fixed = 1;
-        unmade_ = false;
-        list.push_back(add(n));
-        break;
-      }
-      list.push_back(node);
-    }
-    if (list.size() > UINT16_MAX) return false;
-    first = children(list);
-    count = static_cast<uint16_t>(list.size());
-    --depth_;
     return true;
   }
 
@@ -1041,9 +1030,7 @@ class Compiler {
         // call: the other blocks keep the road (replace's search, beside its parse). One that calls
         // a function before its first call is made again later, the function's list made by then.
         depth_ = depth;
-        n = Node{Kind::unmade};
-        if (unmade_) n.cell = unmade_word_; else n.fixed = 1;
-        unmade_ = false;
+        n = give_up_node();
       }
       list.push_back(add(n));
     }
