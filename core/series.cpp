@@ -411,6 +411,13 @@ SeriesBuffer* expand_series_copy(NodeId node, uint32_t size) {
   return fresh;
 }
 
+SeriesBuffer* grow_series_copy(NodeId node, uint32_t need) {
+  SeriesBuffer* b = buffer_of(node);
+  if (need <= b->size) return b;
+  uint64_t twice = 2ull * b->size;
+  return expand_series_copy(node, need < twice && twice <= 0x7FFFFFF0u ? static_cast<uint32_t>(twice) : need);
+}
+
 SeriesBuffer* expand_series_fill(NodeId node, uint32_t size, uint8_t byte) {
   uint32_t old_size = buffer_of(node)->size;
   SeriesBuffer* fresh = expand_series_copy(node, size);

@@ -128,6 +128,10 @@ void set_series_flag(NodeId node, uint32_t bits);
 SeriesBuffer* expand_series(NodeId node, uint32_t size);
 SeriesBuffer* expand_series_copy(NodeId node, uint32_t size);
 SeriesBuffer* expand_series_fill(NodeId node, uint32_t size, uint8_t byte);
+// Room for need bytes, the data kept: the buffer as it is when it holds them, else moved as
+// expand_series_copy moves it into twice its size while that is enough (so that growing a little
+// at a time copies the series a few times, not at every step), else into need. May collect.
+SeriesBuffer* grow_series_copy(NodeId node, uint32_t need);
 // A copy of the series with the same unit, flags and used range, on a new node. May collect.
 NodeId copy_series(NodeId node);
 

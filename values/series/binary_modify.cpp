@@ -27,13 +27,11 @@ uint32_t total_of(const std::string& bytes, int32_t dup, uint32_t length) {
   return static_cast<uint32_t>(total);
 }
 
-// Room for need bytes: twice the capacity while that is enough, else exactly need.
+// Room for need bytes: twice the capacity while that is enough when doubling, else exactly need.
 SeriesBuffer* room_for(NodeId node, uint32_t need, bool doubling) {
+  if (doubling) return alloc::grow_series_copy(node, need);
   SeriesBuffer* b = buffer_of(node);
-  if (need <= b->size) return b;
-  uint64_t twice = 2ull * b->size;
-  uint32_t size = doubling && need < twice && twice <= largest ? static_cast<uint32_t>(twice) : need;
-  return alloc::expand_series_copy(node, size);
+  return need <= b->size ? b : alloc::expand_series_copy(node, need);
 }
 
 // Writes the bytes dup times from at, doubling what is written so far: a huge /dup of a byte or

@@ -42,12 +42,9 @@ Cell* change(Cell* series, Cell* value, int32_t part, bool only, int32_t dup) {
   SeriesBuffer* b = buffer_of(node);
   uint32_t need = static_cast<uint32_t>(new_total * cell_size);
   drop_code_note(b);
-  // twice the room while that is enough, as append grows it: changes that each put in more than
-  // they take out (replace/all of one value by two) would otherwise copy the block every time
-  if (need > b->size) {
-    uint64_t twice = uint64_t{b->size} * 2;
-    b = alloc::expand_series_copy(node, need < twice && twice <= 0x7FFFFFF0u ? static_cast<uint32_t>(twice) : need);
-  }
+  // changes that each put in more than they take out (replace/all of one value by two) would
+  // otherwise copy the block every time
+  b = alloc::grow_series_copy(node, need);
   Cell* at = reinterpret_cast<Cell*>(b->data()) + head;
   std::memmove(at + inserted, at + replaced, (total - head - replaced) * cell_size);
   if (inserted) std::memcpy(at, source.data(), count * cell_size);
